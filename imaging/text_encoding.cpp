@@ -1,0 +1,75 @@
+#include "imaging/text_encoding.h"
+
+#include <iconv.h>
+
+#include <bit>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "imaging/debug_channel.h"
+
+namespace rw {
+namespace {
+
+constexpr const char *kWideName = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+// iconv_open is far dearer than a conversion, so every thread keeps one
+// converter per target and resets it before each use.
+class ConverterCache {
+ public:
+  ~ConverterCache() {
+    for (auto &[name, cd] : converters_)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+  iconv_t Get(const char *target) {
+    auto it = converters_.find(target);
+    if (it == converters_.end()) it = converters_.emplace(target, iconv_open(target, kWideName)).first;
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, iconv_t, std::less<>> converters_;
+};
+
+}  // namespace
+
+size_t WideLength(const uint16_t *text) {
+  size_t n = 0;
+  if (text)
+    while (text[n] != 0) ++n;
+  return n;
+}
+
+std::optional<std::string> ConvertWideText(const uint16_t *text, const char *target) {
+  if (text == nullptr || target == nullptr) return std::nullopt;
+  thread_local ConverterCache cache;
+  iconv_t cd = cache.Get(target);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+
+  const size_t units = WideLength(text);
+  std::string out(4 * units + 4, '\0');
+  char *in = reinterpret_cast<char *>(const_cast<uint16_t *>(text));
+  size_t inLeft = 2 * units;
+  char *outPtr = out.data();
+  size_t outLeft = out.size();
+  if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+    DebugPrint("iconv failed to convert str from WCHAR_T to %s. errno %d\n", target, errno);
+    return std::nullopt;
+  }
+  if (inLeft != 0) {
+    DebugPrint("iconv incomplete convert str from WCHAR_T to %s. srcbyteslen:%zu inbytesleft: %zu\n", target,
+               2 * units, inLeft);
+    return std::nullopt;
+  }
+  out.resize(out.size() - outLeft);
+  if (auto nul = out.find('\0'); nul != std::string::npos) out.resize(nul);
+  return out;
+}
+
+}  // namespace rw

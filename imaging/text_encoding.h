@@ -1,0 +1,19 @@
+// Conversion of the SDK's wide text (UTF-16 in machine order) to the byte
+// encodings that printers take: "UTF-8", "GBK", "BIG5", "SHIFT-JIS", "EUC-KR".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rw {
+
+// Number of 16-bit units before the terminating zero.
+size_t WideLength(const uint16_t *text);
+
+// Converts `text` (up to its first zero unit) to `target`. Nothing when the
+// target is unknown, a character has no code in it, or the input is broken;
+// the reason goes to the debug channel.
+std::optional<std::string> ConvertWideText(const uint16_t *text, const char *target);
+
+}  // namespace rw

@@ -1,0 +1,76 @@
+#include "port/io_base.h"
+
+namespace rw {
+
+void VqIOBase::SetReceivedCallback(ReceivedCallback fn, void *user) {
+  receivedUser_.store(user);
+  receivedFn_.store(fn);
+}
+
+void VqIOBase::SetWrittenCallback(WrittenCallback fn, void *user) {
+  writtenUser_.store(user);
+  writtenFn_.store(fn);
+}
+
+void VqIOBase::SetClosedCallback(ClosedCallback fn, void *user) {
+  closedUser_.store(user);
+  closedFn_.store(fn);
+}
+
+void VqIOBase::ClearFlags() {
+  SetOpened(false);
+  SetBroken(false);
+  SetReadEnded(false);
+  SetWriteEnded(false);
+  SetReadCanceled(false);
+  SetWriteCanceled(false);
+}
+
+bool VqIOBase::OpenDefault(const char *) {
+  ClearFlags();
+  return IsOpened();
+}
+
+void VqIOBase::Close() {
+  int nesting;
+  {
+    std::lock_guard lock(closeLock_);
+    nesting = closeNesting_++;
+  }
+  if (nesting == 0 && IsOpened()) {
+    CloseDevice();
+    SetOpened(false);
+    if (auto fn = closedFn_.load()) fn(closedUser_.load());
+  }
+  std::lock_guard lock(closeLock_);
+  --closeNesting_;
+}
+
+int VqIOBase::Write(const uint8_t *buffer, int count, unsigned timeout) {
+  if (!CanWrite()) return -1;
+  if (count < 0 || (buffer == nullptr && count > 0)) return -1;
+  int result;
+  if (VqFilter *filter = filter_.load()) {
+    std::vector<uint8_t> copy = filter->Filter(buffer, static_cast<size_t>(count));
+    if (copy.empty()) return 0;
+    int n = WriteDevice(copy.data(), static_cast<int>(copy.size()), timeout);
+    result = (n == static_cast<int>(copy.size()) || n > count) ? count : n;
+  } else {
+    result = WriteDevice(buffer, count, timeout);
+  }
+  if (result > 0) {
+    if (auto fn = writtenFn_.load()) fn(buffer, result, writtenUser_.load());
+  }
+  return result;
+}
+
+int VqIOBase::ReadAndNotify(uint8_t *buffer, int count, unsigned timeout) {
+  if (!CanRead()) return -1;
+  int n = ReadDevice(buffer, count, timeout);
+  if (n > 0) {
+    if (auto fn = receivedFn_.load()) fn(buffer, n, receivedUser_.load());
+  }
+  return n;
+}
+
+}  // namespace rw

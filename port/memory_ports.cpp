@@ -1,0 +1,151 @@
+#include "port/memory_ports.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace rw {
+
+bool FixedBuffer::Allocate(uint32_t capacity) {
+  data_.reset(new (std::nothrow) uint8_t[capacity]);
+  if (!data_) return false;
+  capacity_ = capacity;
+  length_.store(0);
+  return true;
+}
+
+int64_t FixedBuffer::Reserve(uint32_t size, uint32_t slack) {
+  if (!data_) return -1;
+  uint32_t old = length_.load(std::memory_order_relaxed);
+  do {
+    if (static_cast<uint64_t>(old) + size + slack > capacity_) return -1;
+  } while (!length_.compare_exchange_weak(old, old + size, std::memory_order_acq_rel));
+  return old;
+}
+
+namespace {
+// Both buffer ports open from a decimal capacity text.
+uint32_t CapacityFromText(const char *name) {
+  if (name == nullptr) return 0;
+  long v = std::strtol(name, nullptr, 10);
+  return v > 0 && v <= INT32_MAX ? static_cast<uint32_t>(v) : 0;
+}
+}  // namespace
+
+bool VqMemoryIO::OpenBuffer(uint32_t capacity) {
+  ClearFlags();
+  if (capacity == 0 || !buffer_.Allocate(capacity)) return false;
+  SetOpened(true);
+  SetReadEnded(true);
+  SetReadCanceled(true);
+  return IsOpened();
+}
+
+bool VqMemoryIO::OpenDefault(const char *name) {
+  ClearFlags();
+  uint32_t capacity = CapacityFromText(name);
+  return capacity > 0 && OpenBuffer(capacity);
+}
+
+// A write is taken whole or not at all.
+int VqMemoryIO::WriteDevice(const uint8_t *buffer, int count, unsigned) {
+  if (count < 0) return -1;
+  int64_t at = buffer_.Reserve(static_cast<uint32_t>(count), 0);
+  if (at < 0) return -1;
+  if (count > 0) std::memcpy(buffer_.Data() + at, buffer, static_cast<size_t>(count));
+  return count;
+}
+
+bool VqHexCmdGeneratorIO::OpenBuffer(uint32_t capacity) {
+  ClearFlags();
+  if (capacity == 0 || !buffer_.Allocate(capacity)) return false;
+  buffer_.Data()[0] = 0;
+  SetOpened(true);
+  SetReadEnded(true);
+  SetReadCanceled(true);
+  return IsOpened();
+}
+
+bool VqHexCmdGeneratorIO::OpenDefault(const char *name) {
+  ClearFlags();
+  uint32_t capacity = CapacityFromText(name);
+  return capacity > 0 && OpenBuffer(capacity);
+}
+
+// Each write becomes one line: "1B 40 \r\n", terminated but not counted.
+int VqHexCmdGeneratorIO::WriteDevice(const uint8_t *buffer, int count, unsigned) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  if (count < 0 || count > (INT32_MAX - 3) / 3) return -1;
+  const uint32_t chars = 3 * static_cast<uint32_t>(count) + 2;
+  int64_t at = buffer_.Reserve(chars, 1);
+  if (at < 0) return -1;
+  char *out = reinterpret_cast<char *>(buffer_.Data()) + at;
+  for (int i = 0; i < count; ++i) {
+    *out++ = kDigits[buffer[i] >> 4];
+    *out++ = kDigits[buffer[i] & 0x0F];
+    *out++ = ' ';
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  *out = 0;
+  return count;
+}
+
+int VqHexCmdGeneratorIO::WriteString(const char *text) {
+  if (text == nullptr || !IsOpened()) return -1;
+  size_t n = std::strlen(text);
+  if (n > INT32_MAX - 3) return -1;
+  int64_t at = buffer_.Reserve(static_cast<uint32_t>(n) + 2, 1);
+  if (at < 0) return -1;
+  char *out = reinterpret_cast<char *>(buffer_.Data()) + at;
+  std::memcpy(out, text, n);
+  out[n] = '\r';
+  out[n + 1] = '\n';
+  out[n + 2] = 0;
+  return static_cast<int>(n);
+}
+
+VqFileIO::~VqFileIO() {
+  if (file_) std::fclose(file_);
+}
+
+bool VqFileIO::OpenStream(const char *path, const char *mode) {
+  ClearFlags();
+  if (path == nullptr || *path == '\0') return false;
+  std::lock_guard lock(mutex_);
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  file_ = std::fopen(path, mode);
+  if (!file_) return false;
+  std::fseek(file_, 0, mode[0] == 'a' ? SEEK_END : SEEK_SET);
+  SetOpened(true);
+  SetReadEnded(true);
+  SetReadCanceled(true);
+  return true;
+}
+
+bool VqFileIO::Create(const char *path) { return OpenStream(path, "wb+"); }
+bool VqFileIO::Append(const char *path) { return OpenStream(path, "ab+"); }
+
+int VqFileIO::WriteDevice(const uint8_t *buffer, int count, unsigned) {
+  std::lock_guard lock(mutex_);
+  if (!file_ || count < 0) return -1;
+  return static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));
+}
+
+void VqFileIO::CloseDevice() {
+  std::lock_guard lock(mutex_);
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+void VqFileIO::Flush() {
+  std::lock_guard lock(mutex_);
+  if (file_) std::fflush(file_);
+}
+
+}  // namespace rw

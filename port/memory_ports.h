@@ -1,0 +1,85 @@
+// Ports without a printer behind them: they collect the command bytes in a
+// memory buffer, as hexadecimal text lines, or in a file. All are
+// write-only: they have no worker thread and reads fail.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "port/io.h"
+
+namespace rw {
+
+// A fixed buffer allocated at open; writes reserve their space atomically
+// so that even concurrent writers never run past it.
+class FixedBuffer {
+ public:
+  bool Allocate(uint32_t capacity);
+  // Reserves `size` bytes if `size + slack` still fit: the offset, or -1.
+  int64_t Reserve(uint32_t size, uint32_t slack);
+  uint8_t *Data() const { return data_.get(); }
+  uint32_t Length() const { return length_.load(std::memory_order_acquire); }
+  uint32_t Capacity() const { return capacity_; }
+  void Clear() { length_.store(0, std::memory_order_release); }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  uint32_t capacity_ = 0;
+  std::atomic<uint32_t> length_{0};
+};
+
+class VqMemoryIO : public virtual VqIO {
+ public:
+  bool OpenBuffer(uint32_t capacity);
+  const uint8_t *GetData() const { return buffer_.Data(); }
+  uint32_t GetLength() const { return buffer_.Length(); }
+  void Clear() { buffer_.Clear(); }
+
+  bool OpenDefault(const char *name) override;
+  int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
+
+ private:
+  // The buffer lives until the port object goes: pointers handed to the
+  // caller stay valid while the handle lives, even after a close.
+  FixedBuffer buffer_;
+};
+
+class VqHexCmdGeneratorIO : public virtual VqIO {
+ public:
+  bool OpenBuffer(uint32_t capacity);
+  // Appends the caller's text as its own line: characters taken, or -1.
+  int WriteString(const char *text);
+  const char *GetData() const { return reinterpret_cast<const char *>(buffer_.Data()); }
+  uint32_t GetLength() const { return buffer_.Length(); }
+  void Clear() { buffer_.Clear(); }
+
+  bool OpenDefault(const char *name) override;
+  int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
+
+ private:
+  FixedBuffer buffer_;
+};
+
+class VqFileIO : public virtual VqIO {
+ public:
+  ~VqFileIO() override;
+  // Creates or truncates the file.
+  bool Create(const char *path);
+  // Opens the file for appending, creating it when missing.
+  bool Append(const char *path);
+
+  bool OpenDefault(const char *name) override { return Create(name); }
+  int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
+  void CloseDevice() override;
+  void Flush() override;
+
+ private:
+  bool OpenStream(const char *path, const char *mode);
+  std::mutex mutex_;
+  FILE *file_ = nullptr;
+};
+
+}  // namespace rw

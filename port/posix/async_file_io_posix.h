@@ -1,0 +1,51 @@
+// Device I/O on a non-blocking file descriptor for the serial, USB and
+// parallel transports: writes and reads wait with poll() in short slices,
+// honouring time-outs and the cancel flags, and a wake-up descriptor ends a
+// pending wait when the port closes.
+#pragma once
+
+#include <atomic>
+#include <shared_mutex>
+#include <string>
+
+#include "port/thread_io.h"
+#include "sdk/logging.h"
+
+namespace rw {
+
+class AsyncFileIOBase_posix : public virtual VqThreadIO {
+ public:
+  AsyncFileIOBase_posix();
+  ~AsyncFileIOBase_posix() override;
+
+  int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
+  int ReadDevice(uint8_t *buffer, int count, unsigned timeout) override;
+  void CloseDevice() override;
+  void SetLogDirectory(const char *directory) override { log_.SetDirectory(directory); }
+  void LogText(const char *text) override;
+
+ protected:
+  // Takes ownership of an open descriptor (made non-blocking here) and
+  // starts the worker. Transports call it at the end of their open.
+  bool AdoptDescriptor(int fd);
+  int Descriptor() const { return fd_; }
+  // Runs `fn(fd)` while the descriptor cannot be closed underneath.
+  template <class Fn>
+  auto WithDescriptor(Fn &&fn) {
+    std::shared_lock lock(fdLock_);
+    return fn(fd_);
+  }
+  // Reports a diagnostic: debug channel and, when enabled, the port log.
+  void Emit(const std::string &text);
+
+ private:
+  bool WaitReady(short events, int sliceMs, int *revents);
+
+  int fd_ = -1;
+  int wakeFd_ = -1;
+  std::atomic<bool> closing_{false};
+  std::shared_mutex fdLock_;
+  PortLog log_;
+};
+
+}  // namespace rw

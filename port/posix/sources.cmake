@@ -1,0 +1,2 @@
+list(APPEND ROLLWISE_SOURCES
+  port/posix/async_file_io_posix.cpp)

@@ -1,0 +1,54 @@
+// Ports with input: a worker thread keeps reading the device in chunks,
+// hands each chunk to the received callback and keeps it in a ring that
+// Read and the composite operations consume.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "port/io.h"
+#include "port/receive_ring.h"
+
+namespace rw {
+
+class VqThreadIO : public virtual VqIO {
+ public:
+  ~VqThreadIO() override;
+
+  void SkipAvailable() override { ring_.SkipAll(); }
+  int Receive(uint8_t *buffer, int count, unsigned timeout) override;
+  // Discards up to `count` bytes from the front of the ring.
+  virtual void Skip(int count);
+
+  // True on the worker thread of this port: closing from there must not wait
+  // for the worker to end.
+  bool OnWorkerThread() const { return workerId_.load() == std::this_thread::get_id(); }
+  bool WorkerAlive() const { return started_.load() != exited_.load(); }
+
+ protected:
+  // Called by a transport's open once the device is open: allocates the
+  // ring and starts the worker, returning when it runs.
+  void StartWorker();
+  // Called by a transport's CloseDevice: asks the worker to stop and waits
+  // for it (not when called on the worker itself).
+  void StopWorker();
+  void SetReadChunkSize(int size) { chunkSize_ = size; }
+
+ private:
+  void WorkerLoop();
+  void StartCloser();
+  void Bump(std::atomic<int> &counter);
+
+  SpscByteRing ring_;
+  std::atomic<int> started_{0}, running_{0}, exited_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<std::thread::id> workerId_{};
+  int chunkSize_ = 64;
+  std::atomic<int> closersRequested_{0}, closersStarted_{0}, closersFinished_{0};
+  std::mutex stateMutex_;
+  std::condition_variable stateChanged_;
+};
+
+}  // namespace rw

@@ -1,0 +1,69 @@
+// Process-wide event subscriptions. Each event has its own list and lock;
+// the lock is held while callbacks run, so callbacks of one event never
+// overlap and subscription changes wait for a running fire.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "rollwise.h"
+
+namespace rw {
+
+template <class Fn>
+class EventList {
+ public:
+  int Add(Fn fn, void *priv) {
+    std::lock_guard lock(mutex_);
+    for (auto &s : subs_)
+      if (s.fn == fn) return 0;
+    if (fn == nullptr) return 0;
+    subs_.push_back({fn, priv});
+    size_.store(static_cast<int>(subs_.size()), std::memory_order_release);
+    return 1;
+  }
+  int Remove(Fn fn) {
+    std::lock_guard lock(mutex_);
+    for (auto it = subs_.begin(); it != subs_.end(); ++it) {
+      if (it->fn == fn) {
+        subs_.erase(it);
+        size_.store(static_cast<int>(subs_.size()), std::memory_order_release);
+        return 1;
+      }
+    }
+    return 0;
+  }
+  // Lets hot paths skip all work when nobody listens.
+  bool Empty() const { return size_.load(std::memory_order_acquire) == 0; }
+  template <class... Args>
+  void Fire(Args... args) {
+    if (Empty()) return;
+    std::lock_guard lock(mutex_);
+    for (auto &s : subs_) s.fn(args..., s.priv);
+  }
+
+ private:
+  struct Sub {
+    Fn fn;
+    void *priv;
+  };
+  std::mutex mutex_;
+  std::vector<Sub> subs_;
+  std::atomic<int> size_{0};
+};
+
+struct Events {
+  EventList<JX_PortOpenedCallback> opened;
+  EventList<JX_PortOpenFailedCallback> openFailed;
+  EventList<JX_PortClosedCallback> closed;
+  EventList<JX_PortReceivedCallback> received;
+  EventList<JX_PortWrittenCallback> written;
+  EventList<JX_PrinterPrintedCallback> printed;
+  EventList<JX_PrinterReceivedCallback> printerReceived;
+  EventList<JX_PrinterStatusCallback> status;
+};
+
+Events &GlobalEvents();
+
+}  // namespace rw

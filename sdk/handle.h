@@ -1,0 +1,126 @@
+// One open printer connection: its port, the holders printer commands write
+// through, the receive ring and the per-connection state of the command
+// families. Callers only ever see an opaque token for it (sdk/registry.h).
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "port/filter.h"
+#include "port/io.h"
+#include "printer/printer_objects.h"
+#include "sdk/status.h"
+
+namespace rw {
+
+// Port kind codes, as callers have always seen them.
+enum PortKind : int {
+  kKindSerial = 1,
+  kKindTcp = 2,
+  kKindUsb = 4,
+  kKindParallel = 8,
+  kKindUdp = 16,
+  kKindFile = 128,
+  kKindMemory = 256,
+  kKindBtSpp = 512,
+  kKindBle = 2048,
+  kKindBleV2 = 16384,
+  kKindBleV3 = 32768,
+  kKindBleVA = 65536,
+  kKindHexGenerator = 131072,
+};
+
+// The handle's receive ring: every received byte that is not part of a
+// status packet waits here for JX_Port_Read and the status queries.
+class HandleRing {
+ public:
+  static constexpr uint32_t kCapacity = 16384;
+  HandleRing();
+  // Appends what fits; a byte that finds the ring full is dropped.
+  void Append(const uint8_t *bytes, int count);
+  // Takes up to `count` bytes, stopping after `stop` when given; waits up to
+  // `timeoutMs` while `stillOpen()` holds. Always looks at least once.
+  template <class StillOpen>
+  int Take(uint8_t *out, int count, unsigned timeoutMs, int stop, StillOpen stillOpen);
+  int Available();
+  void Clear();
+
+ private:
+  int TakeLocked(uint8_t *out, int count, int stop, bool *stopped);
+  std::unique_ptr<uint8_t[]> data_;
+  uint32_t read_ = 0, write_ = 0;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+};
+
+struct PortParameters {
+  std::string comName;
+  int baudRate = 0, dataBits = 0, parity = 0, stopBits = 0, flowControl = 0;
+  std::string tcpAddress, udpAddress;
+  uint16_t tcpPort = 0, udpPort = 0;
+  std::string name;  // USB, parallel, file and Bluetooth names
+};
+
+class Handle {
+ public:
+  Handle();
+  ~Handle();
+  Handle(const Handle &) = delete;
+  Handle &operator=(const Handle &) = delete;
+
+  // The opaque value callers hold; set when the handle is registered.
+  void *token = nullptr;
+  // The open's own reference is dropped once, by whichever of JX_Port_Close
+  // and the automatic close gets there first.
+  std::atomic<bool> openReferenceDropped{false};
+
+  // The opened transport. Owned here; the holders below only reference it.
+  std::unique_ptr<VqIO> port;
+  int kind = 0;
+  PortParameters params;
+  VqFilter_ByteAlignment writeFilter{1, 0};
+
+  StatusRecord status;
+  std::mutex statusLock;
+  StatusPacketParser statusParser;  // touched only by the received handler
+  int statusPushMode = 0;
+
+  HandleRing ring;
+
+  VqPosPrinter pos;
+  VqLabelPrinter label;
+  VqIOSettingPackage settings;
+
+  VqIO *Active() const { return port.get(); }
+  bool IsOpen() const { return port && port->IsOpened(); }
+  // True on a thread the port owns (its receive worker): the handle must not
+  // be destroyed there, since destruction waits for that thread.
+  bool OnPortThread() const;
+};
+
+template <class StillOpen>
+int HandleRing::Take(uint8_t *out, int count, unsigned timeoutMs, int stop, StillOpen stillOpen) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+  int taken = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!stillOpen() || taken >= count) break;
+    bool stopped = false;
+    taken += TakeLocked(out + taken, count - taken, stop, &stopped);
+    if (stopped || taken >= count) break;
+    auto now = steady_clock::now();
+    if (now >= deadline) break;
+    // Short slices so that a port closing underneath is noticed promptly.
+    arrived_.wait_until(lock, std::min(deadline, now + milliseconds(20)));
+  }
+  return taken;
+}
+
+}  // namespace rw

@@ -1,0 +1,149 @@
+#include "sdk/logging.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace rw {
+namespace {
+
+constexpr size_t kDirectoryBytes = 4095;  // the setting's buffer less its terminator
+constexpr size_t kPortDirectoryChars = 260;
+constexpr size_t kLineChars = 1023;
+
+std::mutex g_dirMutex;
+bool g_dirEnabled = false;
+std::string g_dir;
+
+struct LocalTime {
+  std::tm tm;
+  int ms;
+};
+
+LocalTime NowLocal() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  LocalTime lt{};
+  localtime_r(&t, &lt.tm);
+  lt.ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  return lt;
+}
+
+// Creates every missing component of `path` in turn; stops at the first
+// one that cannot be made.
+void MakeDirectoryChain(const std::string &path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  for (size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos == path.size() || path[pos] == '/') {
+      std::string part = path.substr(0, pos);
+      if (stat(part.c_str(), &st) == 0) continue;
+      if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return;
+    }
+  }
+}
+
+// A directory text ending in "name.ext" names a file in that folder.
+std::string LogFolderOf(std::string directory) {
+  if (directory.size() > kPortDirectoryChars - 1) directory.resize(kPortDirectoryChars - 1);
+  size_t slash = directory.rfind('/');
+  if (slash != std::string::npos && directory.find('.', slash) != std::string::npos) directory.resize(slash);
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory;
+}
+
+}  // namespace
+
+std::optional<std::string> DebugLogDirectory() {
+  std::lock_guard lock(g_dirMutex);
+  if (!g_dirEnabled) return std::nullopt;
+  return g_dir;
+}
+
+void SetDebugLogDirectory(const char *directory) {
+  std::lock_guard lock(g_dirMutex);
+  if (directory == nullptr) {
+    g_dirEnabled = false;
+    return;
+  }
+  g_dir.assign(directory, strnlen(directory, kDirectoryBytes));
+  g_dirEnabled = true;
+}
+
+std::string LogFileNameNow() {
+  LocalTime lt = NowLocal();
+  char name[64];
+  std::snprintf(name, sizeof name, "log-%04d%02d%02d-%02d%02d%02d%03d.txt", lt.tm.tm_year + 1900, lt.tm.tm_mon + 1,
+                lt.tm.tm_mday, lt.tm.tm_hour, lt.tm.tm_min, lt.tm.tm_sec, lt.ms);
+  return name;
+}
+
+void AppendLogLine(const std::string &directory, const std::string &fileName, const std::string &text) {
+  if (directory.empty() || fileName.empty()) return;
+  const std::string folder = LogFolderOf(directory);
+  MakeDirectoryChain(folder);
+
+  LocalTime lt = NowLocal();
+  char stamp[96];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d %03d ", lt.tm.tm_year + 1900, lt.tm.tm_mon + 1,
+                lt.tm.tm_mday, lt.tm.tm_hour, lt.tm.tm_min, lt.tm.tm_sec, lt.ms);
+  std::string line = stamp + text;
+  if (line.size() > kLineChars) line.resize(kLineChars);
+
+  const std::string path = folder + "/" + fileName;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // One advisory lock per line keeps lines of several processes whole.
+  if (flock(fd, LOCK_EX) == 0) {
+    ssize_t ignored = ::write(fd, line.data(), line.size());
+    (void)ignored;
+    flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+}
+
+std::optional<std::string> SettingsFolder() {
+  std::string base;
+  if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') {
+    base = std::string(xdg) + "/rollwise";
+  } else {
+    const char *tmp = std::getenv("TMPDIR");
+    base = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/rollwise-" + std::to_string(getuid());
+  }
+  if (base.size() >= 4096) return std::nullopt;
+  if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  struct stat st{};
+  if (lstat(base.c_str(), &st) != 0) return std::nullopt;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return std::nullopt;
+  if ((st.st_mode & 0077) != 0 && chmod(base.c_str(), 0700) != 0) return std::nullopt;
+  return base;
+}
+
+void PortLog::SetDirectory(const char *directory) {
+  if (directory == nullptr || *directory == '\0') {
+    enabled_ = false;
+    return;
+  }
+  directory_.assign(directory, strnlen(directory, kPortDirectoryChars));
+  fileName_ = LogFileNameNow();
+  // Two ports enabled in one millisecond must not share a file name.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  enabled_ = true;
+}
+
+void PortLog::Append(const std::string &text) const {
+  if (enabled_) AppendLogLine(directory_, fileName_, text);
+}
+
+}  // namespace rw

@@ -1,0 +1,37 @@
+// How every open builds a handle: open the chosen port, register the handle,
+// attach the handlers and holders, and (for the exported port opens) give
+// it the automatic close and the open notification.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "sdk/handle.h"
+
+namespace rw {
+
+struct OpenRequest {
+  int kind = 0;
+  int statusPushMode = 0;
+  // Creates and opens the port in the handle (and fills its parameters);
+  // false when the device could not be opened.
+  std::function<bool(Handle &)> openPort;
+  // Settings applied after a successful open, before registration.
+  std::function<void(Handle &)> afterOpen;
+};
+
+// Returns the caller's token, or null; on failure nothing stays registered
+// and the port is closed.
+void *RunOpenSequence(const OpenRequest &request);
+
+// The tail of the exported JX_Port_Open* functions (not the memory buffer
+// or hex generator): automatic close for a handle, then the open
+// notification with the name given to the open, in every case.
+void *FinishPortOpen(void *token, const char *name);
+
+// Hooks the status push handshake into the attach step (installed by the
+// receive path).
+using HandshakeFn = bool (*)(Handle &);
+void SetStatusPushHandshake(HandshakeFn fn);
+
+}  // namespace rw
