@@ -1,2 +1,0 @@
-list(APPEND ROLLWISE_SOURCES
-  port/posix/async_file_io_posix.cpp)
