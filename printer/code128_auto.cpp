@@ -36,7 +36,7 @@ size_t CodeBLength(std::string_view text, size_t at) {
 
 std::vector<uint8_t> BuildCode128AutoData(std::string_view text) {
   std::vector<uint8_t> out;
-  out.reserve(4 * text.size());  // the worst case: "{B" x for every odd digit run
+  out.reserve(4 * text.size());  // never exceeded: a one-character B segment, the dearest, costs 3 bytes
   size_t p = 0;
   while (p < text.size()) {
     const size_t digits = DigitRun(text, p);
