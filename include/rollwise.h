@@ -139,9 +139,152 @@ JX_API int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text
  * Receipt printer commands (JX_Pos_)
  * ====================================================================== */
 
+/* Every command below is built whole and written in one write through the
+ * handle's receipt printer with its write time-out; it returns 1 when every
+ * byte reached the port, else 0 (also for an invalid handle). Numeric
+ * arguments are not range-checked: a byte field carries the low 8 bits of
+ * the int, a 16-bit field the low 16 bits, little-endian. */
+
+/* ---- printer ---- */
+/** ESC @: initialise the printer. The text layout record is kept. */
+JX_API int JX_Pos_ResetPrinter(JX_HANDLE handle);
+/** DC2 T: print the self-test page. */
+JX_API int JX_Pos_PrintSelfTestPage(JX_HANDLE handle);
+/** ESC p: pulse drawer pin `drawer` for on_time, then off_time (printer units). */
+JX_API int JX_Pos_KickOutDrawer(JX_HANDLE handle, int drawer, int on_time, int off_time);
+/** ESC B: sound the buzzer `count` times for duration_ms (in 100 ms steps, truncated). */
+JX_API int JX_Pos_Beep(JX_HANDLE handle, int count, int duration_ms);
+/** DC2 #: print density level. */
+JX_API int JX_Pos_SetPrintDensity(JX_HANDLE handle, int density);
+/** Print speed level (16-bit). */
+JX_API int JX_Pos_SetPrintSpeed(JX_HANDLE handle, int speed);
+
+/* ---- paper ---- */
+/** ESC d: print and feed `lines` lines. */
+JX_API int JX_Pos_FeedLine(JX_HANDLE handle, int lines);
+/** ESC J: print and feed `dots` dots, in steps of at most 255. Stops and
+ *  returns 0 at the first step that fails; a negative count returns 0. */
+JX_API int JX_Pos_FeedDot(JX_HANDLE handle, int dots);
+/** ESC i: full cut. */
+JX_API int JX_Pos_FullCutPaper(JX_HANDLE handle);
+/** ESC m: partial cut. */
+JX_API int JX_Pos_HalfCutPaper(JX_HANDLE handle);
+/** GS V 66 0: feed to the cutting position, then partial cut. */
+JX_API int JX_Pos_FeedAndHalfCutPaper(JX_HANDLE handle);
+
+/* ---- text appearance ---- */
+/** ESC a: 0 left, 1 centre, 2 right. */
+JX_API int JX_Pos_SetAlignment(JX_HANDLE handle, int alignment);
+/** ESC 3: line spacing in dots (recorded for page mode). */
+JX_API int JX_Pos_SetTextLineHeight(JX_HANDLE handle, int dots);
+/** ESC SP: right spacing of single-byte characters (recorded for page mode). */
+JX_API int JX_Pos_SetAsciiTextCharRightSpacing(JX_HANDLE handle, int dots);
+/** FS S: left and right spacing of Kanji characters (recorded for page mode). */
+JX_API int JX_Pos_SetKanjiTextCharSpacing(JX_HANDLE handle, int left, int right);
+/** ESC M: font of single-byte characters. */
+JX_API int JX_Pos_SetAsciiTextFontType(JX_HANDLE handle, int font);
+/** ESC E: bold on (1) or off (0). */
+JX_API int JX_Pos_SetTextBold(JX_HANDLE handle, int bold);
+/** ESC V: 90-degree rotation on or off. */
+JX_API int JX_Pos_SetTextRotate(JX_HANDLE handle, int rotate);
+/** ESC {: upside-down printing on or off. */
+JX_API int JX_Pos_SetTextUpsideDown(JX_HANDLE handle, int upside_down);
+/** GS B: white-on-black printing on or off. */
+JX_API int JX_Pos_SetTextWhiteOnBlack(JX_HANDLE handle, int white_on_black);
+/** GS !: character width and height factors, 0 = normal, each 0..7 (larger
+ *  values wrap); the unmasked values are recorded for page mode. */
+JX_API int JX_Pos_SetTextScale(JX_HANDLE handle, int width_scale, int height_scale);
+/** ESC - then FS -: underline of single-byte and Kanji characters (two
+ *  writes; 1 only when both went out). */
+JX_API int JX_Pos_SetTextUnderline(JX_HANDLE handle, int underline);
+
+/* ---- character sets ---- */
+/** ESC R: international character set. */
+JX_API int JX_Pos_SetCharacterSet(JX_HANDLE handle, int character_set);
+/** ESC t: character code table. */
+JX_API int JX_Pos_SetCharacterCodepage(JX_HANDLE handle, int codepage);
+/** ESC 9: the printer's multi-byte encoding number. */
+JX_API int JX_Pos_SetMultiByteEncoding(JX_HANDLE handle, int encoding);
+/** FS .: leave multi-byte (Kanji) character mode. */
+JX_API int JX_Pos_SetSingleByteMode(JX_HANDLE handle);
+/** FS &: enter multi-byte (Kanji) character mode. */
+JX_API int JX_Pos_SetMultiByteMode(JX_HANDLE handle);
+
+/* ---- positions and print area (16-bit; relative moves may be negative) ---- */
+/** ESC $: absolute horizontal print position. */
+JX_API int JX_Pos_SetHorizontalAbsolutePrintPosition(JX_HANDLE handle, int position);
+/** ESC \: horizontal move relative to the current position. */
+JX_API int JX_Pos_SetHorizontalRelativePrintPosition(JX_HANDLE handle, int offset);
+/** GS $: absolute vertical print position (page mode). */
+JX_API int JX_Pos_SetVerticalAbsolutePrintPosition(JX_HANDLE handle, int position);
+/** GS \: vertical move relative to the current position (page mode). */
+JX_API int JX_Pos_SetVerticalRelativePrintPosition(JX_HANDLE handle, int offset);
+/** GS L: left margin of the print area. */
+JX_API int JX_Pos_SetPrintAreaLeftMargin(JX_HANDLE handle, int margin);
+/** GS W: width of the print area. */
+JX_API int JX_Pos_SetPrintAreaWidth(JX_HANDLE handle, int width);
+/** GS P: horizontal and vertical motion units. */
+JX_API int JX_Pos_SetMovementUnit(JX_HANDLE handle, int x, int y);
+
+/* ---- horizontal lines ---- */
+/** One line segment from dot x1 to dot x2 on one dot row. */
+JX_API int JX_Pos_PrintHorizontalLine(JX_HANDLE handle, int x1, int x2);
+/** The same segment on `thickness` dot rows (1..65535, else 0), in one write. */
+JX_API int JX_Pos_PrintHorizontalLineSpecifyThickness(JX_HANDLE handle, int x1, int x2, int thickness);
+/** Segments starts[i]..ends[i] on one dot row. The count is one byte: only
+ *  count AND 255 entries of each array are read and sent. Null arrays with a
+ *  non-zero count, or a negative count, return 0. */
+JX_API int JX_Pos_PrintMultipleHorizontalLinesAtOneRow(JX_HANDLE handle, int count, const int32_t *starts,
+                                                       const int32_t *ends);
+
+/* ---- text (no line feed is added; send "\n" or JX_Pos_FeedLine) ---- */
+/** The bytes of a zero-terminated string, unchanged. Null text returns 0;
+ *  an empty one sends nothing and returns 1 on an open port. */
+JX_API int JX_Pos_PrintText(JX_HANDLE handle, const char *text);
+/** Exactly `length` bytes (zero bytes included), unchanged. */
+JX_API int JX_Pos_PrintTextInBytes(JX_HANDLE handle, const void *bytes, int length);
+/** Wide text converted to UTF-8, GBK, BIG5, Shift-JIS or EUC-KR. A text with
+ *  a character the encoding lacks sends nothing and returns 0. */
+JX_API int JX_Pos_PrintTextInUTF8(JX_HANDLE handle, const uint16_t *text);
+JX_API int JX_Pos_PrintTextInGBK(JX_HANDLE handle, const uint16_t *text);
+JX_API int JX_Pos_PrintTextInBIG5(JX_HANDLE handle, const uint16_t *text);
+JX_API int JX_Pos_PrintTextInShiftJIS(JX_HANDLE handle, const uint16_t *text);
+JX_API int JX_Pos_PrintTextInEUCKR(JX_HANDLE handle, const uint16_t *text);
+
 /* ======================================================================
  * Receipt barcodes and QR codes
  * ====================================================================== */
+
+/* Symbols drawn by the receipt printer. Same frame and results as the
+ * receipt commands; null texts return 0 and send nothing. */
+
+/** GS w / GS h / GS H / GS f: barcode module width, height in dots,
+ *  readable-text position and font (recorded for page mode). */
+JX_API int JX_Pos_SetBarcodeUnitWidth(JX_HANDLE handle, int width);
+JX_API int JX_Pos_SetBarcodeHeight(JX_HANDLE handle, int height);
+JX_API int JX_Pos_SetBarcodeReadableTextPosition(JX_HANDLE handle, int position);
+JX_API int JX_Pos_SetBarcodeReadableTextFontType(JX_HANDLE handle, int font);
+/** GS k: barcode of symbology `type` with `data` as given. The length byte
+ *  wraps beyond 255 bytes (the data is still sent whole). */
+JX_API int JX_Pos_PrintBarcode(JX_HANDLE handle, int type, const char *data);
+/** Code 128 (GS k 73) with code sets chosen automatically: runs of four or
+ *  more digits in code set C, the rest in code set B. */
+JX_API int JX_Pos_PrintBarcode_Code128Auto(JX_HANDLE handle, const char *text);
+/** The printer's own QR command: version (0 = automatic), error correction
+ *  level 1..4 = L, M, Q, H; modules drawn with the barcode unit width. */
+JX_API int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *text);
+/** QR code through the GS ( k function set: module size, level 1..4 = L, M,
+ *  Q, H, store and print. */
+JX_API int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const char *text);
+/** PDF417 through the GS ( k function set: columns, rows, module width, row
+ *  height, error correction level, options, store and print. */
+JX_API int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows, int module_width,
+                                                int row_height, int error_level, int options, const char *text);
+/** Two QR codes on one row, each at its own x with the printer's a and b
+ *  settings. */
+JX_API int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first_x, int first_b, int first_a,
+                                    const char *first_text, int second_x, int second_b, int second_a,
+                                    const char *second_text);
 
 /* ======================================================================
  * Raster images
@@ -159,9 +302,38 @@ JX_API int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text
  * Black mark paper (JX_BlackMark_)
  * ====================================================================== */
 
+/* Paper with pre-printed marks between tickets. Same frame and results as
+ * the receipt commands; the printer keeps the settings. */
+
+/** Turns black-mark mode on / off (vendor configuration command). */
+JX_API int JX_BlackMark_EnableBlackMarkMode(JX_HANDLE handle);
+JX_API int JX_BlackMark_DisableBlackMarkMode(JX_HANDLE handle);
+/** How far the printer searches for a mark (16-bit). */
+JX_API int JX_BlackMark_SetBlackMarkMaxFindLength(JX_HANDLE handle, int length);
+/** GS FF: feed to the next mark. */
+JX_API int JX_BlackMark_FindNextBlackMark(JX_HANDLE handle);
+/** GS ( F: print start / cutting position relative to the mark, in vertical
+ *  motion units; negative values move backwards (magnitude cut to 16 bits). */
+JX_API int JX_BlackMark_SetBlackMarkPaperPrintPosition(JX_HANDLE handle, int position);
+JX_API int JX_BlackMark_SetBlackMarkPaperCutPosition(JX_HANDLE handle, int position);
+/** GS V 0 / GS V 1: full / partial cut. */
+JX_API int JX_BlackMark_FullCutBlackMarkPaper(JX_HANDLE handle);
+JX_API int JX_BlackMark_HalfCutBlackMarkPaper(JX_HANDLE handle);
+
 /* ======================================================================
  * Settings packages (JX_Settings_)
  * ====================================================================== */
+
+/* Vendor configuration packages, written in one write with a fixed 10 s
+ * time-out (JX_Port_SetDefaultWriteTimeout does not apply). 1 when the whole
+ * package went out, else 0; the printer's answer is not read. */
+
+/** Hardware settings package carrying only the print speed. */
+JX_API int JX_Settings_Hardware_SetPrintSpeed(JX_HANDLE handle, int speed);
+/** Hands the printer a Wi-Fi network name and passphrase ("" for an open
+ *  network). Each at most 255 bytes, together at most 294; longer ones or
+ *  NULL return 0 and send nothing. Sent as given, stored nowhere. */
+JX_API int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char *ssid, const char *passphrase);
 
 /* ======================================================================
  * Printer status and information (JX_Printer_, status queries)

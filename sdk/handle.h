@@ -15,6 +15,7 @@
 #include "port/filter.h"
 #include "port/io.h"
 #include "printer/printer_objects.h"
+#include "printer/text_layout_state.h"
 #include "sdk/status.h"
 
 namespace rw {
@@ -96,6 +97,9 @@ class Handle {
   VqPosPrinter pos;
   VqLabelPrinter label;
   VqIOSettingPackage settings;
+  // Text and barcode geometry last sent by the receipt setters; lives as long
+  // as the handle, surviving printer resets and reopens.
+  TextLayoutState layout;
 
   VqIO *Active() const { return port.get(); }
   bool IsOpen() const { return port && port->IsOpened(); }

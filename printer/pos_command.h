@@ -1,0 +1,74 @@
+// The frame every receipt-printer command shares: pin the handle, write the
+// whole command once through its receipt printer, unpin. Fixed commands are
+// std::array literals at their call sites so that each reads like the byte
+// table it comes from; variable ones are built in a CommandBytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "printer/text_layout_state.h"
+#include "sdk/call_frame.h"
+
+namespace rw {
+
+// Numeric arguments are never range-checked: a byte field carries the low
+// 8 bits of the caller's int, a 16-bit field the low 16 bits.
+constexpr uint8_t Low8(int v) { return static_cast<uint8_t>(static_cast<unsigned>(v) & 0xFFu); }
+constexpr uint8_t High8(int v) { return static_cast<uint8_t>((static_cast<unsigned>(v) >> 8) & 0xFFu); }
+
+// 1 when every byte reached the port, else 0 (also for a bad handle).
+inline int SendPosCommand(void *token, std::span<const uint8_t> bytes) {
+  return WithHandle(token, 0, [&](Handle &h) { return h.pos.WriteCommand(bytes) ? 1 : 0; });
+}
+
+// As SendPosCommand, and records the sent values in the layout state, but
+// only once the printer has been handed the whole command: the record must
+// never claim a setting the printer did not get.
+inline int SendPosCommandAndRecord(void *token, std::span<const uint8_t> bytes,
+                                   std::initializer_list<std::pair<LayoutField, int32_t>> record) {
+  return WithHandle(token, 0, [&](Handle &h) {
+    if (!h.pos.WriteCommand(bytes)) return 0;
+    for (const auto &[field, value] : record) h.layout.Set(field, value);
+    return 1;
+  });
+}
+
+// A variable-length command assembled in one buffer of its exact size, so
+// that it goes out in one write and cannot interleave with another caller's.
+class CommandBytes {
+ public:
+  explicit CommandBytes(size_t exactSize) { bytes_.reserve(exactSize); }
+
+  CommandBytes &Put(std::initializer_list<uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes);
+    return *this;
+  }
+  CommandBytes &Byte(int v) {
+    bytes_.push_back(Low8(v));
+    return *this;
+  }
+  CommandBytes &U16LE(int v) { return Put({Low8(v), High8(v)}); }
+  CommandBytes &U16BE(int v) { return Put({High8(v), Low8(v)}); }
+  CommandBytes &Data(const void *data, size_t size) {
+    const auto *p = static_cast<const uint8_t *>(data);
+    if (size > 0) bytes_.insert(bytes_.end(), p, p + size);
+    return *this;
+  }
+
+  size_t Size() const { return bytes_.size(); }
+  std::span<const uint8_t> View() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// The write length is an int; anything longer cannot be sent as one command.
+constexpr size_t kMaxCommandLength = 0x7FFFFFFF;
+
+}  // namespace rw
