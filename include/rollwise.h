@@ -298,6 +298,55 @@ JX_API int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first
  * Label mode (JX_Label_)
  * ====================================================================== */
 
+/* The label language: switch the printer to label mode, open a page, draw at
+ * absolute dot positions, print the page. Parameters named p, q, k1..k4,
+ * q1..q4, s1..s5, rotation, copies, thickness and colour pass through to the
+ * printer. All return 1 when the whole command was written, else 0. */
+
+/** 1F 28 4C 01 00 31 / ...00: label mode on / off. */
+JX_API int JX_Label_EnableLabelMode(JX_HANDLE handle);
+JX_API int JX_Label_DisableLabelMode(JX_HANDLE handle);
+/** 1F 63: calibrate the label sensor. */
+JX_API int JX_Label_CalibrateLabel(JX_HANDLE handle);
+/** Paper motion: to the next label, to the tear position, back to the print position. */
+JX_API int JX_Label_FeedLabel(JX_HANDLE handle);
+JX_API int JX_Label_FeedPaperToTearPosition(JX_HANDLE handle);
+JX_API int JX_Label_BackPaperToPrintPosition(JX_HANDLE handle);
+/** Opens a label page of width x height dots at (x, y). */
+JX_API int JX_Label_PageBegin(JX_HANDLE handle, int x, int y, int width, int height, int rotation);
+/** Prints the open page. */
+JX_API int JX_Label_PagePrint(JX_HANDLE handle, int copies);
+/** Text at (x, y): bytes as given, a counted buffer, or UTF-16 converted to
+ *  the named encoding (0 and nothing sent when it cannot be converted). */
+JX_API int JX_Label_DrawText(JX_HANDLE handle, int x, int y, int p, int q, const char *text);
+JX_API int JX_Label_DrawTextInBytes(JX_HANDLE handle, int x, int y, int p, int q, const void *data, int length);
+JX_API int JX_Label_DrawTextInUTF8(JX_HANDLE handle, int x, int y, int p, int q, const uint16_t *text);
+JX_API int JX_Label_DrawTextInGBK(JX_HANDLE handle, int x, int y, int p, int q, const uint16_t *text);
+JX_API int JX_Label_DrawTextInBIG5(JX_HANDLE handle, int x, int y, int p, int q, const uint16_t *text);
+JX_API int JX_Label_DrawTextInShiftJIS(JX_HANDLE handle, int x, int y, int p, int q, const uint16_t *text);
+JX_API int JX_Label_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, int p, int q, const uint16_t *text);
+/** Barcode at (x, y); first sets the readable-text position (GS H) through
+ *  the receipt commands, whose result is not counted. */
+JX_API int JX_Label_DrawBarcode(JX_HANDLE handle, int x, int y, int k1, int readable_position, int k2, int k3,
+                                int k4, const char *text);
+/** Barcode at (x, y) without touching the readable-text position. */
+JX_API int JX_Label_DrawBarcode_NoSetPosition(JX_HANDLE handle, int x, int y, int k1, int k2, int k3, int k4,
+                                              const char *text);
+/** QR code at (x, y) from a string, a counted buffer, or UTF-16 sent as UTF-8. */
+JX_API int JX_Label_DrawQRCode(JX_HANDLE handle, int x, int y, int q1, int q2, int q3, int q4, const char *text);
+JX_API int JX_Label_DrawQRCodeInBytes(JX_HANDLE handle, int x, int y, int q1, int q2, int q3, int q4,
+                                      const void *data, int length);
+JX_API int JX_Label_DrawQRCodeInUTF8(JX_HANDLE handle, int x, int y, int q1, int q2, int q3, int q4,
+                                     const uint16_t *text);
+/** PDF417 symbol at (x, y). */
+JX_API int JX_Label_DrawPDF417Code(JX_HANDLE handle, int x, int y, int s1, int s2, int s3, int s4, int s5,
+                                   const char *text);
+/** Filled rectangle and box outline from (x, y) to (x + width, y + height). */
+JX_API int JX_Label_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour);
+JX_API int JX_Label_DrawBox(JX_HANDLE handle, int x, int y, int width, int height, int thickness, int colour);
+/** Line from (x1, y1) to (x2, y2). */
+JX_API int JX_Label_DrawLine(JX_HANDLE handle, int x1, int y1, int x2, int y2, int thickness, int colour);
+
 /* ======================================================================
  * Black mark paper (JX_BlackMark_)
  * ====================================================================== */
