@@ -294,6 +294,37 @@ JX_API int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first
  * Page mode (JX_Page_)
  * ====================================================================== */
 
+/* Page mode composes a page in the printer and prints it whole. Draw
+ * functions take x and y in dots, or -1 (start of the area), -2 (centred),
+ * -3 (flush with the far edge), measured in the area and direction last set
+ * through this handle. All return 1 when every command was written. */
+
+/** ESC L / ESC S: enter and leave page mode. */
+JX_API int JX_Page_SelectPageMode(JX_HANDLE handle);
+JX_API int JX_Page_ExitPageMode(JX_HANDLE handle);
+/** ESC FF: print the page. CAN: clear it. */
+JX_API int JX_Page_PrintPage(JX_HANDLE handle);
+JX_API int JX_Page_ClearPage(JX_HANDLE handle);
+/** ESC W: the print area, remembered for placing objects. */
+JX_API int JX_Page_SetPageArea(JX_HANDLE handle, int x, int y, int width, int height);
+/** ESC T: draw direction 0..3, remembered for placing objects. */
+JX_API int JX_Page_SetPageDrawDirection(JX_HANDLE handle, int direction);
+/** Movement unit, page mode, area, direction 0 and the initial text and
+ *  barcode settings, stopping at the first command that fails. */
+JX_API int JX_Page_SelectPageModeEx(JX_HANDLE handle, int unit_x, int unit_y, int x, int y, int width, int height);
+/** Text placed by its size: bytes in the environment's encoding, or UTF-16
+ *  converted to the named encoding. y is the text's top edge. */
+JX_API int JX_Page_DrawText(JX_HANDLE handle, int x, int y, const char *text);
+JX_API int JX_Page_DrawTextInUTF8(JX_HANDLE handle, int x, int y, const uint16_t *text);
+JX_API int JX_Page_DrawTextInGBK(JX_HANDLE handle, int x, int y, const uint16_t *text);
+JX_API int JX_Page_DrawTextInBIG5(JX_HANDLE handle, int x, int y, const uint16_t *text);
+JX_API int JX_Page_DrawTextInShiftJIS(JX_HANDLE handle, int x, int y, const uint16_t *text);
+JX_API int JX_Page_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, const uint16_t *text);
+/** Filled rectangle of width x height dots (colour passes through). */
+JX_API int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour);
+/** Outline of `border` dots: the rectangle, then its inside erased. */
+JX_API int JX_Page_DrawBox(JX_HANDLE handle, int x, int y, int width, int height, int border, int colour);
+
 /* ======================================================================
  * Label mode (JX_Label_)
  * ====================================================================== */
