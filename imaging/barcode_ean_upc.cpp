@@ -1,5 +1,6 @@
 // EAN-13, EAN-8, UPC-A, UPC-E and their two- and five-digit add-ons.
 #include <algorithm>
+#include <utility>
 
 #include "imaging/barcode_patterns.h"
 #include "imaging/barcode_symbologies.h"
@@ -106,14 +107,13 @@ std::optional<EanUpcSymbol> ValidateEanUpc(int symbology, std::string_view text)
   if (text.size() != exact && !with_check) return std::nullopt;
 
   std::string_view data = text.substr(0, row->data_digits);
-  EanUpcSymbol symbol{row->layout, {}, std::string(text.substr(text.size() - row->add_on_digits))};
-  if (row->layout == Layout::kUpcE) {
-    symbol.digits = std::string(data) + char('0' + EanCheckDigit(ExpandUpcE(data)));
-  } else {
-    symbol.digits = row->upc_a ? "0" + std::string(data) : std::string(data);
-    symbol.digits += char('0' + EanCheckDigit(symbol.digits));
-  }
-  return symbol;
+  std::string digits;
+  digits.reserve(13);
+  if (row->upc_a) digits.push_back('0');
+  digits.append(data);
+  int check = row->layout == Layout::kUpcE ? EanCheckDigit(ExpandUpcE(data)) : EanCheckDigit(digits);
+  digits.push_back(char('0' + check));
+  return EanUpcSymbol{row->layout, std::move(digits), std::string(text.substr(text.size() - row->add_on_digits))};
 }
 
 void DrawEanUpc(const EanUpcSymbol &symbol, BarRow &row) {

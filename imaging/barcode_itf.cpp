@@ -30,9 +30,9 @@ std::optional<std::string> ValidateItf(int symbology, std::string_view text) {
       // 13 digits take their check digit; a 14th digit is kept and followed by
       // the check digit of the first 13. Anything beyond would be lost.
       if (text.size() < 13 || text.size() > 14) return std::nullopt;
-      std::string_view body = text.substr(0, 13);
-      char check = char('0' + ItfCheckDigit(body));
-      digits = text.size() == 13 ? std::string(body) + check : "0" + std::string(text) + check;
+      if (text.size() == 14) digits = "0";
+      digits.append(text);
+      digits += char('0' + ItfCheckDigit(text.substr(0, 13)));
       break;
     }
     default:
