@@ -41,13 +41,13 @@ bool EncodeBarcode(int symbology, const char *text, BarRow &row) {
     case 4:
     case 14:
     case 15:
-      return Encode(ValidateCode39(symbology, t), row, [](const std::string &s, BarRow &r) { DrawCode39(s, r); });
+      return Encode(ValidateCode39(symbology, t), row, DrawCode39);
     case 5:
     case 13:
     case 28:
-      return Encode(ValidateItf(symbology, t), row, [](const std::string &s, BarRow &r) { DrawItf(s, r); });
+      return Encode(ValidateItf(symbology, t), row, DrawItf);
     case 6:
-      return Encode(ValidateCodabar(t), row, [](const std::string &s, BarRow &r) { DrawCodabar(s, r); });
+      return Encode(ValidateCodabar(t), row, DrawCodabar);
     case 7:
       return Encode(ValidateCode93(t), row, DrawCode93);
     case 8:
@@ -56,10 +56,10 @@ bool EncodeBarcode(int symbology, const char *text, BarRow &row) {
     case 29:
       return Encode(ValidateCode128(symbology, t), row, DrawCode128);
     case 9:
-      return Encode(ValidateCode11(t), row, [](const std::string &s, BarRow &r) { DrawCode11(s, r); });
+      return Encode(ValidateCode11(t), row, DrawCode11);
     case 10:
     case 26:
-      return Encode(ValidateMsi(symbology, t), row, [](const std::string &s, BarRow &r) { DrawMsi(s, r); });
+      return Encode(ValidateMsi(symbology, t), row, DrawMsi);
     default:
       return false;
   }
