@@ -431,6 +431,46 @@ JX_API int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char 
  * Software barcodes and QR codes (JX_Barcode_, JX_Qrcode_)
  * ====================================================================== */
 
+/** Symbology indices of the software barcodes: 0 UPC-A, 1 UPC-E, 2 EAN-13,
+ *  3 EAN-8, 4 Code 39, 5 ITF, 6 Codabar, 7 Code 93, 8 Code 128 (automatic
+ *  code sets), 9 Code 11, 10 MSI, 11 Code 128 with explicit control bytes,
+ *  12 Code 128 with FNC1, 13 ITF with check digit, 14 Code 39 full ASCII with
+ *  check character, 15 Code 39 full ASCII, 16/17 EAN-13 + 2/5-digit add-on,
+ *  18/19 EAN-8 + 2/5, 21/22 UPC-A + 2/5, 23/24 UPC-E + 2/5, 26 MSI with
+ *  modulo-10 check digit, 28 ITF-14 with quiet zones and bearer frame,
+ *  29 Code 128 with a GTIN check digit. Texts are 1 to 200 bytes. The unit
+ *  width is the module width in dots (its low 8 bits count); wide elements
+ *  are three units. A symbol may be at most 2000 dots wide.
+ *
+ *  Code 128 explicit control (11): a first byte 0x97/0x98/0x99 selects start
+ *  A/B/C; 0x90 FNC3, 0x91 FNC2, 0x92 SHIFT (the next byte is taken from the
+ *  other of sets A and B), 0x93 CODE C, 0x94 CODE B (FNC4 in set B), 0x95
+ *  CODE A (FNC4 in set A), 0x96 FNC1. */
+
+/** Width in dots of the barcode of `text` (for 28 with its 2 x 30 dots of
+ *  quiet zone), or 0 when the text is rejected or the symbology unknown. */
+JX_API int JX_Barcode_GetBarcodeWidth(int symbology, int unit_width, const char *text);
+
+/** Draws the barcode as width x height 32-bit pixels, rows top first, each
+ *  exactly `background` or `foreground`, into `pixels` (pixels_size bytes,
+ *  at least width x height x 4). Returns 1 and the size through `width` and
+ *  `height_out`; 0, with nothing written, on failure. */
+JX_API int JX_Barcode_GetBarcodeRGBAData(int symbology, int unit_width, int height, uint32_t background,
+                                         uint32_t foreground, const char *text, uint32_t *pixels,
+                                         int pixels_size, int *width, int *height_out);
+
+/** Module width of the QR code holding all bytes of `text` in one 8-bit
+ *  segment (21 for version 1, 4 more per version), or 0. version 0-40 is the
+ *  smallest version (0: the smallest that fits); level 0-3 is L, M, Q, H. */
+JX_API int JX_Qrcode_GetQrcodeWidth(const char *text, int version, int level);
+
+/** Draws that QR code, one pixel per module, `dark` or `light`, into
+ *  `pixels` (pixels_size bytes, at least 4 x width x width); no quiet zone.
+ *  Returns 1 with the module width in `width` and `height`; 0, with nothing
+ *  written, on failure. */
+JX_API int JX_Qrcode_GetQrcodeRGBAData(const char *text, int version, int level, uint32_t light, uint32_t dark,
+                                       uint32_t *pixels, int pixels_size, int *width, int *height);
+
 /* ======================================================================
  * Network provisioning (JX_UDPBroadcast_, JX_Airkiss_)
  * ====================================================================== */

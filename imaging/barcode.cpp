@@ -1,0 +1,118 @@
+// Symbology dispatch and the pixel renderer.
+#include "imaging/barcode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "imaging/barcode_symbologies.h"
+
+namespace rw {
+namespace {
+
+std::optional<std::string_view> BoundedText(const char *text) {
+  if (!text) return std::nullopt;
+  size_t length = strnlen(text, kMaxBarcodeTextBytes + 1);
+  if (length == 0 || length > static_cast<size_t>(kMaxBarcodeTextBytes)) return std::nullopt;
+  return std::string_view(text, length);
+}
+
+template <class Validated, class Draw>
+bool Encode(const Validated &validated, BarRow &row, Draw draw) {
+  if (!validated) return false;
+  draw(*validated, row);
+  return row.Width() > 0;
+}
+
+void FillRun(uint32_t *out, int count, uint32_t colour) { std::fill_n(out, count, colour); }
+
+}  // namespace
+
+bool IsSupportedSymbology(int symbology) {
+  return symbology >= 0 && symbology <= 29 && symbology != 20 && symbology != 25 && symbology != 27;
+}
+
+bool EncodeBarcode(int symbology, const char *text, BarRow &row) {
+  auto bounded = BoundedText(text);
+  if (!bounded || !IsSupportedSymbology(symbology)) return false;
+  std::string_view t = *bounded;
+  if (IsEanUpcSymbology(symbology)) return Encode(ValidateEanUpc(symbology, t), row, DrawEanUpc);
+  switch (symbology) {
+    case 4:
+    case 14:
+    case 15:
+      return Encode(ValidateCode39(symbology, t), row, DrawCode39);
+    case 5:
+    case 13:
+    case 28:
+      return Encode(ValidateItf(symbology, t), row, DrawItf);
+    case 6:
+      return Encode(ValidateCodabar(t), row, DrawCodabar);
+    case 7:
+      return Encode(ValidateCode93(t), row, DrawCode93);
+    case 8:
+    case 11:
+    case 12:
+    case 29:
+      return Encode(ValidateCode128(symbology, t), row, DrawCode128);
+    case 9:
+      return Encode(ValidateCode11(t), row, DrawCode11);
+    case 10:
+    case 26:
+      return Encode(ValidateMsi(symbology, t), row, DrawMsi);
+    default:
+      return false;
+  }
+}
+
+int BarcodeWidth(int symbology, int unit_width, const char *text) {
+  BarRow row(unit_width & 0xFF);
+  if (!EncodeBarcode(symbology, text, row)) return 0;
+  return row.Width() + (symbology == 28 ? 2 * kItf14QuietZoneDots : 0);
+}
+
+int PrinterBarcodeWidthAtUnitOne(int printer_type, const char *data) {
+  int symbology = printer_type >= 65 && printer_type <= 73 ? printer_type - 65 : printer_type;
+  if (symbology < 0 || symbology > 8) return 0;
+  return BarcodeWidth(symbology, 1, data);
+}
+
+bool RenderBarcode(int symbology, int unit_width, int height, uint32_t background, uint32_t foreground,
+                   const char *text, uint32_t *pixels, int64_t pixels_size, BarcodePicture &picture) {
+  BarRow row(unit_width & 0xFF);
+  if (!EncodeBarcode(symbology, text, row) || height < 1) return false;
+  const bool itf14 = symbology == 28;
+  const int margin = itf14 ? kItf14QuietZoneDots : 0;
+  const int width = row.Width() + 2 * margin;
+  if (!pixels || pixels_size < int64_t{width} * height * 4) return false;
+
+  // One row is drawn and then copied: every row of a linear symbol is alike.
+  uint32_t *first = pixels;
+  FillRun(first, margin, background);
+  uint32_t *out = first + margin;
+  for (size_t i = 0; i < row.RunCount(); ++i) {
+    FillRun(out, row.Run(i), BarRow::Colour(i) ? foreground : background);
+    out += row.Run(i);
+  }
+  FillRun(out, margin, background);
+  for (int y = 1; y < height; ++y) std::memcpy(pixels + size_t(y) * width, first, size_t(width) * sizeof(uint32_t));
+
+  if (itf14) {
+    // Bearer frame: full rows at the top and bottom, side bars in every row.
+    const int frame = kItf14BearerDots;
+    for (int y = 0; y < height; ++y) {
+      uint32_t *line = pixels + size_t(y) * width;
+      if (y < frame || (height >= frame && y >= height - frame)) {
+        FillRun(line, width, foreground);
+      } else if (width > 2 * kItf14QuietZoneDots) {
+        FillRun(line, frame, foreground);
+        FillRun(line + width - frame, frame, foreground);
+      }
+    }
+  }
+  picture.width = width;
+  picture.height = height;
+  return true;
+}
+
+}  // namespace rw

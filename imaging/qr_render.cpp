@@ -1,0 +1,77 @@
+// QR symbols from libqrencode, drawn as 32-bit or grey pixels.
+#include "imaging/qr_render.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rw {
+namespace {
+
+// Longest texts that can fit version 40: 2953 bytes in 8-bit mode, 7089
+// digits when the general encoder picks numeric mode. Longer texts are
+// refused before the library reads them whole.
+constexpr size_t kMax8BitBytes = 2953;
+constexpr size_t kMaxSegmentedChars = 7089;
+// Widest module: keeps the grey picture's side well inside an int.
+constexpr int kMaxModuleSize = 1024;
+
+bool ArgumentsValid(const char *text, size_t max_length, int version, int level) {
+  if (!text || version < 0 || version > 40 || level < 0 || level > 3) return false;
+  size_t length = strnlen(text, max_length + 1);
+  return length > 0 && length <= max_length;
+}
+
+bool Dark(const QRcode &symbol, int x, int y) { return symbol.data[size_t(y) * symbol.width + x] & 1; }
+
+}  // namespace
+
+QrSymbol EncodeQrSymbol(const char *text, int version, int level) {
+  if (!ArgumentsValid(text, kMax8BitBytes, version, level)) return nullptr;
+  QrSymbol symbol(QRcode_encodeString8bit(text, version, static_cast<QRecLevel>(level)));
+  if (symbol && (symbol->width <= 0 || !symbol->data)) return nullptr;
+  return symbol;
+}
+
+int QrSymbolWidth(const char *text, int version, int level) {
+  QrSymbol symbol = EncodeQrSymbol(text, version, level);
+  return symbol ? symbol->width : 0;
+}
+
+bool RenderQrPixels(const char *text, int version, int level, uint32_t light, uint32_t dark, uint32_t *pixels,
+                    int64_t pixels_size, int &width) {
+  QrSymbol symbol = EncodeQrSymbol(text, version, level);
+  if (!symbol || !pixels) return false;
+  const int w = symbol->width;
+  if (pixels_size < int64_t{4} * w * w) return false;
+  for (int y = 0; y < w; ++y)
+    for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = Dark(*symbol, x, y) ? dark : light;
+  width = w;
+  return true;
+}
+
+bool RenderQrGrey(const char *text, int version, int level, int module_size, uint8_t *out, int64_t out_size,
+                  int &side) {
+  if (module_size < 1 || module_size > kMaxModuleSize || !out) return false;
+  QrSymbol symbol = EncodeQrSymbol(text, version, level);
+  if (!symbol) return false;
+  const int w = symbol->width;
+  const int s = module_size;
+  const int64_t picture_side = int64_t{w} * s;
+  if (out_size < picture_side * picture_side) return false;
+  for (int y = 0; y < w; ++y) {
+    uint8_t *line = out + size_t(y) * s * picture_side;
+    for (int x = 0; x < w; ++x) std::memset(line + size_t(x) * s, Dark(*symbol, x, y) ? 0x00 : 0xFF, size_t(s));
+    // The other pixel rows of this module row repeat the first.
+    for (int r = 1; r < s; ++r) std::memcpy(line + size_t(r) * picture_side, line, size_t(picture_side));
+  }
+  side = static_cast<int>(picture_side);
+  return true;
+}
+
+int PageModeQrWidth(const char *text, int version, int level) {
+  if (!ArgumentsValid(text, kMaxSegmentedChars, version, level)) return 0;
+  QrSymbol symbol(QRcode_encodeString(text, version, static_cast<QRecLevel>(level), QR_MODE_8, 1));
+  return symbol ? symbol->width : 0;
+}
+
+}  // namespace rw
