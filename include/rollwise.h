@@ -320,6 +320,11 @@ JX_API int JX_Page_DrawTextInGBK(JX_HANDLE handle, int x, int y, const uint16_t 
 JX_API int JX_Page_DrawTextInBIG5(JX_HANDLE handle, int x, int y, const uint16_t *text);
 JX_API int JX_Page_DrawTextInShiftJIS(JX_HANDLE handle, int x, int y, const uint16_t *text);
 JX_API int JX_Page_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, const uint16_t *text);
+/** Barcode (types 0-8 or 65-73 are sized for placement) with the current
+ *  barcode settings; y is the top of the bars. */
+JX_API int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *data);
+/** QR code printed by the printer; y is the symbol's top. */
+JX_API int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, const char *text);
 /** Filled rectangle of width x height dots (colour passes through). */
 JX_API int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour);
 /** Outline of `border` dots: the rectangle, then its inside erased. */

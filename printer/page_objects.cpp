@@ -1,5 +1,9 @@
 // Page-mode text, barcodes and QR codes: size the object, place it, send the
 // two absolute positions, then print it with the receipt command.
+#include <algorithm>
+
+#include "imaging/barcode.h"
+#include "imaging/qr_render.h"
 #include "imaging/text_encoding.h"
 #include "printer/page_placement.h"
 #include "printer/pos_command.h"
@@ -64,4 +68,41 @@ int JX_Page_DrawTextInShiftJIS(JX_HANDLE handle, int x, int y, const uint16_t *t
 }
 int JX_Page_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, const uint16_t *text) {
   return DrawWideText(handle, x, y, text, JX_Pos_PrintTextInEUCKR);
+}
+
+// The bars' lower edge is the reference row: the readable text sits below
+// it for positions 2 and 3, above it for position 1.
+int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *data) {
+  if (data == nullptr) return 0;
+  PagePoint p{x, y};
+  bool ok = WithHandle(handle, false, [&](Handle &h) {
+    const TextLayoutState &l = h.layout;
+    const int64_t unit = l.Get(LayoutField::kBarcodeUnitWidth);
+    const int64_t barHeight = l.Get(LayoutField::kBarcodeHeight);
+    const int position = l.Get(LayoutField::kBarcodeTextPosition);
+    const int64_t textHeight = l.Get(LayoutField::kBarcodeTextFont) == 0 ? 24 : 18;
+    const int64_t width = unit * PrinterBarcodeWidthAtUnitOne(type, data);
+    const int64_t height = barHeight + textHeight * (((position & 3) + 1) / 2);
+    auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    p = PlaceOnPage(l, x, y, clamp(width), clamp(height));
+    if (p.y >= 0) p.y = clamp(p.y + barHeight - 1 + (position & 1) * textHeight);
+    return true;
+  });
+  if (!ok) return 0;
+  return SendPlaced(handle, p, [&] { return JX_Pos_PrintBarcode(handle, type, data); });
+}
+
+// y is the symbol's top row.
+int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, const char *text) {
+  if (text == nullptr) return 0;
+  PagePoint p{x, y};
+  bool ok = WithHandle(handle, false, [&](Handle &h) {
+    const int64_t side =
+        int64_t{PageModeQrWidth(text, version, level - 1)} * h.layout.Get(LayoutField::kBarcodeUnitWidth);
+    const int size = static_cast<int>(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX));
+    p = PlaceOnPage(h.layout, x, y, size, size);
+    return true;
+  });
+  if (!ok) return 0;
+  return SendPlaced(handle, p, [&] { return JX_Pos_PrintQRCode(handle, version, level, text); });
 }
