@@ -13,9 +13,9 @@
 namespace rw {
 namespace {
 
-using testing::BmpSpec;
-using testing::MakeBmp;
-using testing::MakeBmp24;
+using test_images::BmpSpec;
+using test_images::MakeBmp;
+using test_images::MakeBmp24;
 
 const std::string kData = std::string(ROLLWISE_TEST_DATA) + "/raster/";
 
@@ -99,7 +99,7 @@ TEST(RasterBmp, ReaderRefusesWhatItDoesNotTake) {
 TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
   for (const char *name : {"halves.png", "halves.jpg", "halves.gif"}) {
     SCOPED_TRACE(name);
-    const auto bytes = testing::ReadFileBytes(kData + name);
+    const auto bytes = test_images::ReadFileBytes(kData + name);
     ASSERT_FALSE(bytes.empty());
     const auto rgb = DecodeWithGeneralDecoder(bytes);
     ASSERT_TRUE(rgb);
@@ -121,7 +121,7 @@ TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
 }
 
 TEST(RasterDecode, GeneralDecoderKeepsRgbOrder) {
-  const auto rgb = DecodeWithGeneralDecoder(testing::ReadFileBytes(kData + "red_blue.png"));
+  const auto rgb = DecodeWithGeneralDecoder(test_images::ReadFileBytes(kData + "red_blue.png"));
   ASSERT_TRUE(rgb);
   EXPECT_EQ(rgb->pixels, (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
 }
@@ -129,15 +129,15 @@ TEST(RasterDecode, GeneralDecoderKeepsRgbOrder) {
 TEST(RasterDecode, BitmapsTheReaderRefusesGoToTheGeneralDecoder) {
   // A 32-bit bitmap is not for the reader, but the general decoder knows it.
   std::vector<uint8_t> bmp;
-  testing::PutLe(bmp, 'B' | 'M' << 8, 2);
-  testing::PutLe(bmp, 54 + 16, 4);
-  testing::PutLe(bmp, 0, 4);
-  testing::PutLe(bmp, 54, 4);
-  for (uint64_t v : {40, 2, 2}) testing::PutLe(bmp, v, 4);
-  testing::PutLe(bmp, 1, 2);
-  testing::PutLe(bmp, 32, 2);
-  for (int i = 0; i < 6; ++i) testing::PutLe(bmp, 0, 4);
-  for (uint32_t px : {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}) testing::PutLe(bmp, px, 4);
+  test_images::PutLe(bmp, 'B' | 'M' << 8, 2);
+  test_images::PutLe(bmp, 54 + 16, 4);
+  test_images::PutLe(bmp, 0, 4);
+  test_images::PutLe(bmp, 54, 4);
+  for (uint64_t v : {40, 2, 2}) test_images::PutLe(bmp, v, 4);
+  test_images::PutLe(bmp, 1, 2);
+  test_images::PutLe(bmp, 32, 2);
+  for (int i = 0; i < 6; ++i) test_images::PutLe(bmp, 0, 4);
+  for (uint32_t px : {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}) test_images::PutLe(bmp, px, 4);
   ASSERT_FALSE(ReadBmp(bmp));
   const auto bits = BitImageFromEncodedImage(bmp, 2, 2, 0);
   ASSERT_TRUE(bits);
@@ -190,9 +190,9 @@ std::vector<uint8_t> GreyPng(uint32_t w, uint32_t h, size_t raw) {
 
 TEST(RasterDecode, HostileDataIsRefused) {
   EXPECT_TRUE(DecodeWithGeneralDecoder(GreyPng(4, 4, 4 * 5))) << "the honest PNG decodes";
-  auto corrupt = testing::ReadFileBytes(kData + "halves.png");
+  auto corrupt = test_images::ReadFileBytes(kData + "halves.png");
   for (size_t i = 33; i < corrupt.size(); ++i) corrupt[i] ^= 0x5A;
-  auto cut = testing::ReadFileBytes(kData + "halves.jpg");
+  auto cut = test_images::ReadFileBytes(kData + "halves.jpg");
   cut.resize(cut.size() / 2);
   const std::string pnm = "P5\n60000 60000\n255\n";
   const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x18\0", 18) + std::string(768, '\x7F');
@@ -225,12 +225,12 @@ TEST(RasterDecode, HostileDataIsRefused) {
 TEST(RasterDecode, FilesAreReadWholeOrNotAtAll) {
   const std::string dir = ::testing::TempDir();
   const std::string path = dir + "raster_decode_picture.bmp";
-  testing::WriteFileBytes(path, MakeBmp24(3, 2, Colour));
+  test_images::WriteFileBytes(path, MakeBmp24(3, 2, Colour));
   const auto bytes = ReadImageFile(path.c_str());
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, MakeBmp24(3, 2, Colour));
   const std::string empty = dir + "raster_decode_empty.bmp";
-  testing::WriteFileBytes(empty, {});
+  test_images::WriteFileBytes(empty, {});
   EXPECT_FALSE(ReadImageFile(empty.c_str()));
   EXPECT_FALSE(ReadImageFile((dir + "raster_decode_missing.bmp").c_str()));
   EXPECT_FALSE(ReadImageFile(dir.c_str())) << "a folder";

@@ -135,7 +135,7 @@ std::optional<std::vector<uint8_t>> DecodeWithJbigKit(const std::vector<uint8_t>
   const std::string dir = ::testing::TempDir();
   const std::string in = dir + "raster_jbig_" + std::to_string(getpid()) + ".jbg";
   const std::string out = in + ".pbm";
-  testing::WriteFileBytes(in, jbig);
+  test_images::WriteFileBytes(in, jbig);
   const std::string command = "jbgtopbm85 '" + in + "' '" + out + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return std::nullopt;
   std::ifstream pbm(out, std::ios::binary);

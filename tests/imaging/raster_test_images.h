@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace rw::testing {
+namespace rw::test_images {
 
 struct BmpSpec {
   int width = 0;
@@ -95,4 +95,4 @@ inline void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-}  // namespace rw::testing
+}  // namespace rw::test_images
