@@ -83,6 +83,11 @@ BitImage MeanThreshold(const GreyView &g) {
 // Serpentine error diffusion over 44ths. The kernel reaches two rows down,
 // so three rows of values are live at a time; each row has two cells of
 // margin on either side that soak up the shares falling outside the picture.
+//
+// Every pixel waits for the share its neighbour just passed on, so the
+// running time is the length of that chain: the value of the next pixel is
+// carried in a register, the decision is taken without a branch, and only
+// the share that feeds the next pixel is on the chain.
 class ErrorDiffusion {
  public:
   explicit ErrorDiffusion(const GreyView &g) : g_(g), rowLen_(size_t(g.width) + 4) {
@@ -95,12 +100,10 @@ class ErrorDiffusion {
     Load(1);
     for (int y = 0; y < g_.height; ++y) {
       Load(y + 2);
-      double *cur = Values(y), *next = Values(y + 1), *after = Values(y + 2);
-      uint8_t *bits = out.Row(y);
       if (y % 2 == 0) {
-        for (int x = 0; x < g_.width; ++x) Spread<1>(cur, next, after, x, bits);
+        RunRow<1>(y, 0, out.Row(y));
       } else {
-        for (int x = g_.width - 1; x >= 0; --x) Spread<-1>(cur, next, after, x, bits);
+        RunRow<-1>(y, g_.width - 1, out.Row(y));
       }
     }
     return out;
@@ -116,33 +119,37 @@ class ErrorDiffusion {
     for (int x = 0; x < g_.width; ++x) v[x] = grey[x];
   }
 
-  // Shares are e * weight / 44. Weights 4 and 6 reuse the quotients of 1 and
-  // 3: scaling by a power of two is exact, so the sums are unchanged.
+  // Shares are e * weight / 44, each rounded once as written. Those of
+  // weights 3 and 4 come from the quotients of 6 and 1 scaled by powers of
+  // two, which is exact, so every sum is the one the plain formula gives.
   template <int Ahead>
-  static void Spread(double *cur, double *next, double *after, int x, uint8_t *bits) {
-    const double v = cur[x];
-    double e;
-    if (v < 128) {
-      e = v;
-      bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    } else {
-      e = v - 255;
-    }
-    const double s1 = e / 44, s3 = (e * 3) / 44, s5 = (e * 5) / 44;
-    const double s4 = s1 * 4, s6 = s3 * 2;
+  void RunRow(int y, int first, uint8_t *bits) {
+    double *cur = Values(y), *next = Values(y + 1), *after = Values(y + 2);
     constexpr int a = Ahead;
-    cur[x + a] += s6;
-    cur[x + 2 * a] += s4;
-    next[x - 2 * a] += s3;
-    next[x - a] += s5;
-    next[x] += s6;
-    next[x + a] += s5;
-    next[x + 2 * a] += s3;
-    after[x - 2 * a] += s1;
-    after[x - a] += s3;
-    after[x] += s4;
-    after[x + a] += s3;
-    after[x + 2 * a] += s1;
+    double v = cur[first];
+    for (int i = 0, x = first; i < g_.width; ++i, x += a) {
+      const bool black = v < 128;
+      const double e = v - (black ? 0.0 : 255.0);
+      const double s6 = (e * 6) / 44;
+      // cur[x + a] already holds the share of two pixels back.
+      const double carried = cur[x + a] + s6;
+      bits[x >> 3] |= static_cast<uint8_t>(unsigned{black} << (7 - (x & 7)));
+      const double s1 = e / 44, s5 = (e * 5) / 44;
+      const double s3 = s6 * 0.5, s4 = s1 * 4;
+      cur[x + a] = carried;
+      cur[x + 2 * a] += s4;
+      next[x - 2 * a] += s3;
+      next[x - a] += s5;
+      next[x] += s6;
+      next[x + a] += s5;
+      next[x + 2 * a] += s3;
+      after[x - 2 * a] += s1;
+      after[x - a] += s3;
+      after[x] += s4;
+      after[x + a] += s3;
+      after[x + 2 * a] += s1;
+      v = carried;
+    }
   }
 
   const GreyView &g_;
