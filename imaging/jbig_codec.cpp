@@ -78,8 +78,11 @@ std::optional<BitImage> DecodeJbig(std::span<const uint8_t> data, bool keepBits)
   int rc = jbg85_dec_in(&s, bytes, 20, &used);
   if (rc != JBG_EAGAIN || used != 20 || !jbg85_dec_validwidth(&s)) return std::nullopt;
   const unsigned long width = jbg85_dec_getwidth(&s), height = jbg85_dec_getheight(&s);
+  // Rows cost the decoder time of their own, however narrow, so the limit
+  // counts every row in whole bytes: a 1-dot picture may not claim 2^25 rows.
+  const uint64_t paddedWidth = (uint64_t{width} + 7) / 8 * 8;
   if (width == 0 || height == 0 || width > static_cast<unsigned long>(kMaxImagePixels) ||
-      height > static_cast<unsigned long>(kMaxImagePixels) || !ImageSizeAllowed(int64_t(width), int64_t(height))) {
+      height > static_cast<unsigned long>(kMaxImagePixels) || !ImageSizeAllowed(int64_t(paddedWidth), int64_t(height))) {
     return std::nullopt;
   }
   image.width = static_cast<int>(width);

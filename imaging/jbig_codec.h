@@ -24,7 +24,8 @@ std::optional<std::vector<uint8_t>> CompressBitImageToJbig(BitImage &image);
 // Decoded JBIG data: width = XD, height = YD, bytesPerRow = (XD + 7) / 8.
 // With `keepBits` false only the size is learned and `bits` stays empty.
 // Nothing for data that is cut, corrupt, wider than the decoder's 4096-byte
-// line memory allows, or larger than kMaxImagePixels.
+// line memory allows (10920 dots), or larger than kMaxImagePixels with each
+// row counted in whole bytes.
 std::optional<BitImage> DecodeJbig(std::span<const uint8_t> data, bool keepBits);
 
 }  // namespace rw

@@ -214,7 +214,7 @@ JX_API int JX_Image_GetCompressToJBIGDataBytes(const uint8_t *pixels, int pixels
                                                int out_size);
 /** 1 and the picture's size when the JBIG data decodes completely, else 0
  *  with 0 x 0. Data that is cut, corrupt, wider than 10920 dots or larger
- *  than 2^25 pixels is refused. */
+ *  than 2^25 dots (rows counted in whole bytes) is refused. */
 JX_API int JX_Image_DecodeImageSizeFromJBIGData(const uint8_t *jbig, int jbig_size, int *width, int *height);
 /** Decodes JBIG data into width x height 32-bit pixels, row-major: colour1
  *  for black dots, colour0 for white ones. pixels must hold width x height

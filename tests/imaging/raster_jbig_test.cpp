@@ -108,6 +108,9 @@ TEST(RasterJbig, BadDataDecodesToNothing) {
       {"zero width", header(0, 40)},
       {"zero height", header(64, 0)},
       {"claims 4 billion rows", header(64, 0xFFFFFFFF)},
+      // 25 bytes that the library would expand into 8 million one-dot rows.
+      {"one dot wide, 8 million rows", {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x7F, 0x00, 0x00, 0x03,
+                                        0x00, 0x00, 0x90, 0x7F, 0x00, 0x00, 0x00, 0x6A, 0xA4, 0xDF, 0xFF, 0x02}},
       {"claims more rows than it holds", header(64, 4000)},
       {"wider than the line memory", CompressBitImageToJbig(wide).value()},
   };
