@@ -13,7 +13,7 @@
 namespace rw {
 namespace {
 
-using test_images::BmpSpec;
+using test_images::BmpRecipe;
 using test_images::MakeBmp;
 using test_images::MakeBmp24;
 
@@ -36,7 +36,7 @@ TEST(RasterBmp, BottomUpAndTopDownGiveTheSamePicture) {
 TEST(RasterBmp, PaletteFormatsLookUpTheirColours) {
   for (int bits : {1, 4, 8}) {
     SCOPED_TRACE(bits);
-    BmpSpec s;
+    BmpRecipe s;
     s.width = 11;  // odd, so rows carry padding and half bytes
     s.height = 2;
     s.bitCount = bits;
@@ -61,7 +61,7 @@ TEST(RasterBmp, ReaderRefusesWhatItDoesNotTake) {
     for (int i = 0; i < bytes; ++i) d[at + i] = uint8_t(v >> (8 * i));
     return d;
   };
-  BmpSpec eight;
+  BmpRecipe eight;
   eight.width = 4;
   eight.height = 4;
   eight.bitCount = 8;

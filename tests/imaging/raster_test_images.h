@@ -10,7 +10,7 @@
 
 namespace rw::test_images {
 
-struct BmpSpec {
+struct BmpRecipe {
   int width = 0;
   int height = 0;  // rows of the picture
   bool topDown = false;
@@ -25,7 +25,7 @@ inline void PutLe(std::vector<uint8_t> &out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-inline std::vector<uint8_t> MakeBmp(const BmpSpec &s) {
+inline std::vector<uint8_t> MakeBmp(const BmpRecipe &s) {
   const size_t rowBytes = (size_t(s.width) * s.bitCount + 31) / 32 * 4;
   const size_t paletteBytes = s.bitCount <= 8 ? (size_t{1} << s.bitCount) * 4 : 0;
   const size_t offset = 14 + 40 + paletteBytes;
@@ -77,7 +77,7 @@ inline std::vector<uint8_t> MakeBmp(const BmpSpec &s) {
 // A 24-bit picture of w x h with a colour per pixel given by colour(x, y).
 template <class Colour>
 std::vector<uint8_t> MakeBmp24(int w, int h, Colour colour, bool topDown = false) {
-  BmpSpec s;
+  BmpRecipe s;
   s.width = w;
   s.height = h;
   s.topDown = topDown;
