@@ -129,7 +129,7 @@ class ErrorDiffusion {
     double v = cur[first];
     for (int i = 0, x = first; i < g_.width; ++i, x += a) {
       const bool black = v < 128;
-      const double e = v - (black ? 0.0 : 255.0);
+      const double e = black ? v : v - 255;
       const double s6 = (e * 6) / 44;
       // cur[x + a] already holds the share of two pixels back.
       const double carried = cur[x + a] + s6;
