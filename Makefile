@@ -40,7 +40,7 @@ test-tsan: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_BUILD_FUZZ=ON \
 	  -DROLLWISE_BUILD_TESTS=OFF -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 install: build

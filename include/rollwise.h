@@ -290,6 +290,30 @@ JX_API int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first
  * Raster images
  * ====================================================================== */
 
+/* Pictures printed as raster graphics from the current print position.
+ * binarization: 0 ordered dither (16 x 16), 1 threshold at the mean grey,
+ * 2 error diffusion. compression: 0 GS v 0 blocks of 24 rows, 1 run-length
+ * rows (1F 28 50), 2 JBIG blocks of 255 rows (1F 28 4A); any other value
+ * sends nothing and returns 0. Pictures larger than 33554432 pixels (2^25,
+ * decoded or printed) are refused. Returns 1 when every byte was written. */
+
+/** Prints an encoded picture (BMP with 1, 4, 8 or 24 bits; JPEG, PNG, GIF,
+ *  binary PNM) at width x height dots. A width or height <= 0 is derived
+ *  from the other by the picture's aspect ratio; both <= 0 keeps the
+ *  picture's own size. */
+JX_API int JX_Pos_PrintRasterImageFromData(JX_HANDLE handle, int width, int height, const uint8_t *data,
+                                           int data_size, int binarization, int compression);
+/** As JX_Pos_PrintRasterImageFromData, from an image file (at most 256 MiB). */
+JX_API int JX_Pos_PrintRasterImageFromFile(JX_HANDLE handle, int width, int height, const char *path,
+                                           int binarization, int compression);
+/** Prints caller pixels at their own size. format: 1 bits MSB first, 2 bits
+ *  LSB first (1 = black, bytes per row = stride), 3 grey, 4 RGB, 5 BGR,
+ *  6 ARGB, 7 RGBA, 8 ABGR, 9 BGRA (alpha over white). Rows are stride bytes
+ *  apart; pixels_size must cover stride x height bytes, and stride one row
+ *  of the grey and colour formats. */
+JX_API int JX_Pos_PrintRasterImageFromPixels(JX_HANDLE handle, const uint8_t *pixels, int pixels_size, int width,
+                                             int height, int stride, int format, int binarization, int compression);
+
 /* ======================================================================
  * Page mode (JX_Page_)
  * ====================================================================== */
@@ -431,6 +455,29 @@ JX_API int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char 
 /* ======================================================================
  * Imaging helpers: JBIG data (JX_Image_)
  * ====================================================================== */
+
+/* JBIG data is one ITU-T T.85 bi-level image entity (20-byte header, then
+ * the coded stripes); bit 1 is a black dot. Pixel arguments are those of
+ * JX_Pos_PrintRasterImageFromPixels; pixels_size must cover stride x height
+ * bytes. For the bit formats, stride x 8 must cover width. */
+
+/** Length of the JBIG data of the picture, or 0 on failure. */
+JX_API int JX_Image_GetCompressToJBIGDataLength(const uint8_t *pixels, int pixels_size, int width, int height,
+                                                int stride, int format, int binarization);
+/** Writes the JBIG data of the picture to out and returns its length; 0 on
+ *  failure or when out_size is too small (out is then left untouched). */
+JX_API int JX_Image_GetCompressToJBIGDataBytes(const uint8_t *pixels, int pixels_size, int width, int height,
+                                               int stride, int format, int binarization, uint8_t *out,
+                                               int out_size);
+/** 1 and the picture's size when the JBIG data decodes completely, else 0
+ *  with 0 x 0. Data that is cut, corrupt, wider than 10920 dots or larger
+ *  than 2^25 dots (rows counted in whole bytes) is refused. */
+JX_API int JX_Image_DecodeImageSizeFromJBIGData(const uint8_t *jbig, int jbig_size, int *width, int *height);
+/** Decodes JBIG data into width x height 32-bit pixels, row-major: colour1
+ *  for black dots, colour0 for white ones. pixels must hold width x height
+ *  values (learn the size first). 1 on success, else 0 with 0 x 0. */
+JX_API int JX_Image_DecodeRGBAImageFromJBIGData(const uint8_t *jbig, int jbig_size, uint32_t colour0,
+                                                uint32_t colour1, uint32_t *pixels, int *width, int *height);
 
 /* ======================================================================
  * Software barcodes and QR codes (JX_Barcode_, JX_Qrcode_)

@@ -1,0 +1,28 @@
+// Grey pictures to bit images: ordered dither, mean threshold and error
+// diffusion.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "imaging/bit_image.h"
+#include "imaging/grey_conversion.h"
+
+namespace rw {
+
+enum BinarizationMethod : int {
+  kOrderedDither = 0,
+  kMeanThreshold = 1,
+  kErrorDiffusion = 2,
+};
+
+// The 16 x 16 Bayer index matrix, row-major, with its single 255 lowered to
+// 254 so that white paper (255) never gets a dot.
+extern const std::array<uint8_t, 256> kDitherMatrix;
+
+// A bit image of the grey picture's size with (width + 7) / 8 bytes per row,
+// or nothing for an unknown method.
+std::optional<BitImage> Binarize(const GreyView &grey, int method);
+
+}  // namespace rw

@@ -1,0 +1,57 @@
+// JX_Pos_PrintRasterImageFromData / FromFile / FromPixels.
+#include "printer/raster_printing.h"
+
+#include <span>
+
+#include "imaging/raster_blocks.h"
+#include "rollwise.h"
+#include "sdk/call_frame.h"
+
+namespace rw {
+
+bool PrintBitImageAsRaster(Handle &h, BitImage &image, int compression) {
+  const auto commands = BuildReceiptRasterCommands(image, compression);
+  return commands && h.pos.WriteCommand(*commands);
+}
+
+bool PrintPixelsAsRaster(Handle &h, const PixelSource &source, int binarization, int compression) {
+  if (compression < 0 || compression > 2) return false;
+  auto image = PrintableBitImageFromPixels(source, binarization);
+  return image && PrintBitImageAsRaster(h, *image, compression);
+}
+
+}  // namespace rw
+
+using namespace rw;
+
+namespace {
+
+bool KnownCompression(int compression) { return compression >= 0 && compression <= 2; }
+
+}  // namespace
+
+int JX_Pos_PrintRasterImageFromData(JX_HANDLE handle, int width, int height, const uint8_t *data, int data_size,
+                                    int binarization, int compression) {
+  return WithHandle(handle, 0, [&](Handle &h) {
+    if (data == nullptr || data_size <= 0 || !KnownCompression(compression)) return 0;
+    auto image = PrintableBitImageFromEncodedImage(std::span(data, size_t(data_size)), width, height, binarization);
+    return image && PrintBitImageAsRaster(h, *image, compression) ? 1 : 0;
+  });
+}
+
+int JX_Pos_PrintRasterImageFromFile(JX_HANDLE handle, int width, int height, const char *path, int binarization,
+                                    int compression) {
+  return WithHandle(handle, 0, [&](Handle &h) {
+    if (!KnownCompression(compression)) return 0;
+    auto image = PrintableBitImageFromImageFile(path, width, height, binarization);
+    return image && PrintBitImageAsRaster(h, *image, compression) ? 1 : 0;
+  });
+}
+
+int JX_Pos_PrintRasterImageFromPixels(JX_HANDLE handle, const uint8_t *pixels, int pixels_size, int width,
+                                      int height, int stride, int format, int binarization, int compression) {
+  return WithHandle(handle, 0, [&](Handle &h) {
+    const PixelSource source{pixels, pixels_size, width, height, stride, format};
+    return PrintPixelsAsRaster(h, source, binarization, compression) ? 1 : 0;
+  });
+}

@@ -1,0 +1,243 @@
+// Encoded pictures: the bitmap reader, the general decoder on PNG, JPEG and
+// GIF files, the size probe, and data built to hurt.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "imaging/raster_test_images.h"
+#include "imaging/bmp_reader.h"
+#include "imaging/image_decoder.h"
+#include "imaging/raster_pipeline.h"
+
+namespace rw {
+namespace {
+
+using test_images::BmpRecipe;
+using test_images::MakeBmp;
+using test_images::MakeBmp24;
+
+const std::string kData = std::string(ROLLWISE_TEST_DATA) + "/raster/";
+
+uint32_t Colour(int x, int y) { return uint32_t((x * 40) << 16 | (y * 50) << 8 | (x * 7 + y * 3)); }
+
+TEST(RasterBmp, BottomUpAndTopDownGiveTheSamePicture) {
+  const auto up = ReadBmp(MakeBmp24(5, 3, Colour, false));
+  const auto down = ReadBmp(MakeBmp24(5, 3, Colour, true));
+  ASSERT_TRUE(up && down);
+  EXPECT_EQ(up->image.pixels, down->image.pixels);
+  EXPECT_EQ(up->bitCount, 24);
+  // Top-left pixel, in R, G, B order.
+  EXPECT_EQ(up->image.pixels[0], 0);
+  EXPECT_EQ(up->image.pixels[3 * 1 + 0], 40);
+  EXPECT_EQ(up->image.pixels[3 * 5 * 2 + 1], 100);
+}
+
+TEST(RasterBmp, PaletteFormatsLookUpTheirColours) {
+  for (int bits : {1, 4, 8}) {
+    SCOPED_TRACE(bits);
+    BmpRecipe s;
+    s.width = 11;  // odd, so rows carry padding and half bytes
+    s.height = 2;
+    s.bitCount = bits;
+    const int colours = 1 << bits;
+    for (int i = 0; i < colours; ++i) s.palette.push_back(uint32_t(i * 0x010203 + 0x405060));
+    for (int i = 0; i < 22; ++i) s.pixels.push_back(uint32_t((i * 5) % colours));
+    const auto bmp = ReadBmp(MakeBmp(s));
+    ASSERT_TRUE(bmp);
+    for (int i = 0; i < 22; ++i) {
+      const uint32_t c = s.palette[s.pixels[i]];
+      EXPECT_EQ(bmp->image.pixels[3 * i], uint8_t(c >> 16)) << i;
+      EXPECT_EQ(bmp->image.pixels[3 * i + 1], uint8_t(c >> 8)) << i;
+      EXPECT_EQ(bmp->image.pixels[3 * i + 2], uint8_t(c)) << i;
+    }
+  }
+}
+
+TEST(RasterBmp, ReaderRefusesWhatItDoesNotTake) {
+  auto base = MakeBmp24(4, 4, Colour);
+  auto with = [&](size_t at, uint32_t v, int bytes) {
+    auto d = base;
+    for (int i = 0; i < bytes; ++i) d[at + i] = uint8_t(v >> (8 * i));
+    return d;
+  };
+  BmpRecipe eight;
+  eight.width = 4;
+  eight.height = 4;
+  eight.bitCount = 8;
+  eight.pixels.assign(16, 1);
+  auto shortRow = MakeBmp(eight);
+  shortRow.resize(shortRow.size() - 4);  // pixel data one row short
+  auto paletteFarOff = MakeBmp(eight);
+  paletteFarOff[14] = 0xF0, paletteFarOff[17] = 0x7F;  // info header "size" 0x7FFFFFF0
+  auto shortPalette = MakeBmp(eight);
+  shortPalette.resize(14 + 40 + 100);
+
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"13 bytes", std::vector<uint8_t>(base.begin(), base.begin() + 13)},
+      {"header cut", std::vector<uint8_t>(base.begin(), base.begin() + 30)},
+      {"signature", with(0, 'X', 1)},
+      {"zero width", with(18, 0, 4)},
+      {"negative width", with(18, uint32_t(-4), 4)},
+      {"zero height", with(22, 0, 4)},
+      {"compressed", with(30, 1, 4)},
+      {"16 bits", with(28, 16, 2)},
+      {"32 bits", with(28, 32, 2)},
+      {"100000 x 100000", with(18, 100000, 4)},
+      {"claims 100000 x 100000", with(22, 100000, 4)},
+      {"pixel offset past the end", with(10, 0xFFFFFF00, 4)},
+      {"palette past the end", paletteFarOff},
+      {"one row short", shortRow},
+      {"palette cut", shortPalette},
+  };
+  for (const Case &c : cases) EXPECT_FALSE(ReadBmp(c.data)) << c.what;
+}
+
+TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
+  for (const char *name : {"halves.png", "halves.jpg", "halves.gif"}) {
+    SCOPED_TRACE(name);
+    const auto bytes = test_images::ReadFileBytes(kData + name);
+    ASSERT_FALSE(bytes.empty());
+    const auto rgb = DecodeWithGeneralDecoder(bytes);
+    ASSERT_TRUE(rgb);
+    ASSERT_EQ(rgb->width, 16);
+    ASSERT_EQ(rgb->height, 8);
+    const auto probe = ProbeImageSize(bytes);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->width, 16);
+    EXPECT_EQ(probe->height, 8);
+    // Left half black, right half white: printed at its own size with a
+    // threshold, every row is FF 00.
+    const auto bits = PrintableBitImageFromEncodedImage(bytes, 0, 0, 1);
+    ASSERT_TRUE(bits);
+    for (int y = 0; y < 8; ++y) {
+      EXPECT_EQ(bits->Row(y)[0], 0xFF) << y;
+      EXPECT_EQ(bits->Row(y)[1], 0x00) << y;
+    }
+  }
+}
+
+TEST(RasterDecode, GeneralDecoderKeepsRgbOrder) {
+  const auto rgb = DecodeWithGeneralDecoder(test_images::ReadFileBytes(kData + "red_blue.png"));
+  ASSERT_TRUE(rgb);
+  EXPECT_EQ(rgb->pixels, (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
+}
+
+TEST(RasterDecode, BitmapsTheReaderRefusesGoToTheGeneralDecoder) {
+  // A 32-bit bitmap is not for the reader, but the general decoder knows it.
+  std::vector<uint8_t> bmp;
+  test_images::PutLe(bmp, 'B' | 'M' << 8, 2);
+  test_images::PutLe(bmp, 54 + 16, 4);
+  test_images::PutLe(bmp, 0, 4);
+  test_images::PutLe(bmp, 54, 4);
+  for (uint64_t v : {40, 2, 2}) test_images::PutLe(bmp, v, 4);
+  test_images::PutLe(bmp, 1, 2);
+  test_images::PutLe(bmp, 32, 2);
+  for (int i = 0; i < 6; ++i) test_images::PutLe(bmp, 0, 4);
+  for (uint32_t px : {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}) test_images::PutLe(bmp, px, 4);
+  ASSERT_FALSE(ReadBmp(bmp));
+  const auto bits = BitImageFromEncodedImage(bmp, 2, 2, 0);
+  ASSERT_TRUE(bits);
+  // Stored bottom-up: top row white then black, bottom row black then white.
+  EXPECT_EQ(bits->bits, (std::vector<uint8_t>{0x40, 0x80}));
+}
+
+TEST(RasterDecode, ScalingOnlyWhenTheSizeDiffers) {
+  const auto bmp = MakeBmp24(7, 5, Colour);
+  const auto direct = BitImageFromEncodedImage(bmp, 7, 5, 2);
+  const auto printable = PrintableBitImageFromEncodedImage(bmp, 0, 0, 2);
+  ASSERT_TRUE(direct && printable);
+  EXPECT_EQ(direct->bits, printable->bits);
+  const auto wide = PrintableBitImageFromEncodedImage(bmp, 14, 0, 2);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->width, 14);
+  EXPECT_EQ(wide->height, 10);
+}
+
+std::vector<uint8_t> Chunk(const char *type, const std::vector<uint8_t> &body) {
+  std::vector<uint8_t> out;
+  for (int i = 3; i >= 0; --i) out.push_back(uint8_t(body.size() >> (8 * i)));
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), body.begin(), body.end());
+  uint32_t crc = crc32(0, reinterpret_cast<const Bytef *>(type), 4);
+  crc = crc32(crc, body.data(), uInt(body.size()));
+  for (int i = 3; i >= 0; --i) out.push_back(uint8_t(crc >> (8 * i)));
+  return out;
+}
+
+// A valid PNG of w x h grey pixels whose compressed stream holds `raw` bytes.
+std::vector<uint8_t> GreyPng(uint32_t w, uint32_t h, size_t raw) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                               uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h),
+                               8, 0, 0, 0, 0};
+  const auto head = Chunk("IHDR", ihdr);
+  png.insert(png.end(), head.begin(), head.end());
+  std::vector<uint8_t> zeros(raw, 0);
+  uLongf packedSize = compressBound(uLong(raw));
+  std::vector<uint8_t> packed(packedSize);
+  compress2(packed.data(), &packedSize, zeros.data(), uLong(raw), 9);
+  packed.resize(packedSize);
+  const auto idat = Chunk("IDAT", packed);
+  png.insert(png.end(), idat.begin(), idat.end());
+  const auto end = Chunk("IEND", {});
+  png.insert(png.end(), end.begin(), end.end());
+  return png;
+}
+
+TEST(RasterDecode, HostileDataIsRefused) {
+  EXPECT_TRUE(DecodeWithGeneralDecoder(GreyPng(4, 4, 4 * 5))) << "the honest PNG decodes";
+  auto corrupt = test_images::ReadFileBytes(kData + "halves.png");
+  for (size_t i = 33; i < corrupt.size(); ++i) corrupt[i] ^= 0x5A;
+  auto cut = test_images::ReadFileBytes(kData + "halves.jpg");
+  cut.resize(cut.size() / 2);
+  const std::string pnm = "P5\n60000 60000\n255\n";
+  const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x18\0", 18) + std::string(768, '\x7F');
+
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"empty", {}},
+      {"PNG stream inflating to 16 MiB for a 4 x 4 picture", GreyPng(4, 4, 16u << 20)},
+      {"PNG over the pixel limit", GreyPng(8192, 8192, 64)},
+      {"PNG with its chunks scrambled", corrupt},
+      {"JPEG cut in half", cut},
+      {"PNM claiming 60000 x 60000", {pnm.begin(), pnm.end()}},
+      {"TGA, which has no signature", {tga.begin(), tga.end()}},
+      {"text", {'h', 'e', 'l', 'l', 'o'}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_FALSE(DecodeWithGeneralDecoder(c.data)) << c.what;
+    EXPECT_FALSE(BitImageFromEncodedImage(c.data, 8, 8, 0)) << c.what;
+  }
+  const auto claim = MakeBmp24(2, 2, Colour);
+  auto huge = claim;
+  huge[18] = 0xA0, huge[19] = 0x86, huge[20] = 0x01;  // width 100000
+  huge[22] = 0xA0, huge[23] = 0x86, huge[24] = 0x01;  // height 100000
+  EXPECT_FALSE(ProbeImageSize(huge));
+  EXPECT_FALSE(PrintableBitImageFromEncodedImage(huge, 0, 0, 0));
+}
+
+TEST(RasterDecode, FilesAreReadWholeOrNotAtAll) {
+  const std::string dir = ::testing::TempDir();
+  const std::string path = dir + "raster_decode_picture.bmp";
+  test_images::WriteFileBytes(path, MakeBmp24(3, 2, Colour));
+  const auto bytes = ReadImageFile(path.c_str());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, MakeBmp24(3, 2, Colour));
+  const std::string empty = dir + "raster_decode_empty.bmp";
+  test_images::WriteFileBytes(empty, {});
+  EXPECT_FALSE(ReadImageFile(empty.c_str()));
+  EXPECT_FALSE(ReadImageFile((dir + "raster_decode_missing.bmp").c_str()));
+  EXPECT_FALSE(ReadImageFile(dir.c_str())) << "a folder";
+  EXPECT_FALSE(ReadImageFile("/dev/zero")) << "a device that never ends";
+  EXPECT_FALSE(ReadImageFile(nullptr));
+  EXPECT_FALSE(ReadImageFile(""));
+}
+
+}  // namespace
+}  // namespace rw
