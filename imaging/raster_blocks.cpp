@@ -41,7 +41,7 @@ int RunLengthPairBytes(const uint8_t *row, int bytes) {
   return pairBytes;
 }
 
-bool AppendJbigBlock(uint8_t *rows, int bytesPerRow, int count, CommandBytes &out) {
+bool AppendJbigBlock(uint8_t *rows, int bytesPerRow, int count, RasterBytes &out) {
   const size_t mark = out.size();
   out.resize(mark + 8);
   if (!AppendJbigEntity(rows, bytesPerRow, bytesPerRow * 8, count, out)) {
@@ -68,11 +68,11 @@ bool AppendJbigBlock(uint8_t *rows, int bytesPerRow, int count, CommandBytes &ou
 
 }  // namespace
 
-std::optional<CommandBytes> BuildRasterBlocks(const BitImage &image) {
+std::optional<RasterBytes> BuildRasterBlocks(const BitImage &image) {
   if (!Usable(image) || image.bytesPerRow > 0xFFFF) return std::nullopt;
   const size_t B = size_t(image.bytesPerRow);
   const size_t blocks = (size_t(image.height) + kRasterBlockRows - 1) / kRasterBlockRows;
-  CommandBytes out(B * size_t(image.height) + blocks * 8);
+  RasterBytes out(B * size_t(image.height) + blocks * 8);
   uint8_t *p = out.data();
   for (int y = 0; y < image.height; y += kRasterBlockRows) {
     const int rows = std::min(kRasterBlockRows, image.height - y);
@@ -86,7 +86,7 @@ std::optional<CommandBytes> BuildRasterBlocks(const BitImage &image) {
   return out;
 }
 
-std::optional<CommandBytes> BuildRunLengthRows(const BitImage &image) {
+std::optional<RasterBytes> BuildRunLengthRows(const BitImage &image) {
   if (!Usable(image) || image.bytesPerRow > 0xFFFF - 1) return std::nullopt;
   const int B = image.bytesPerRow;
   std::vector<int> pairBytes(size_t(image.height));
@@ -95,7 +95,7 @@ std::optional<CommandBytes> BuildRunLengthRows(const BitImage &image) {
     pairBytes[y] = RunLengthPairBytes(image.Row(y), B);
     total += 6 + size_t(pairBytes[y] != 0 ? pairBytes[y] : B);
   }
-  CommandBytes out(total);
+  RasterBytes out(total);
   uint8_t *p = out.data();
   for (int y = 0; y < image.height; ++y) {
     const uint8_t *row = image.Row(y);
@@ -122,9 +122,9 @@ std::optional<CommandBytes> BuildRunLengthRows(const BitImage &image) {
   return out;
 }
 
-std::optional<CommandBytes> BuildJbigBlocks(BitImage &image) {
+std::optional<RasterBytes> BuildJbigBlocks(BitImage &image) {
   if (!Usable(image) || image.bytesPerRow > 0xFFFF / 8) return std::nullopt;
-  CommandBytes out;
+  RasterBytes out;
   // Thermal receipts code to a small fraction of their raw size; start there
   // and let the buffer grow for busier pictures.
   out.reserve(size_t(image.bytesPerRow) * size_t(image.height) / 4 + 1024);
@@ -135,13 +135,13 @@ std::optional<CommandBytes> BuildJbigBlocks(BitImage &image) {
   return out;
 }
 
-std::optional<CommandBytes> BuildPageGraphicsPair(const BitImage &image) {
+std::optional<RasterBytes> BuildPageGraphicsPair(const BitImage &image) {
   if (!Usable(image)) return std::nullopt;
   const uint64_t B = uint64_t(image.bytesPerRow);
   const uint64_t X = B * 8;
   const uint64_t Y = (uint64_t(image.height) + 7) / 8 * 8;
   if (X > 0xFFFF || Y > 0xFFFF || B * Y + 10 > 0xFFFFFFFFu) return std::nullopt;
-  CommandBytes out(size_t(B * Y + 26), 0);
+  RasterBytes out(size_t(B * Y + 26), 0);
   uint8_t *p = out.data();
   const uint8_t store[3] = {0x1D, 0x38, 0x4C};
   std::memcpy(p, store, 3);
@@ -156,7 +156,7 @@ std::optional<CommandBytes> BuildPageGraphicsPair(const BitImage &image) {
   return out;
 }
 
-std::optional<CommandBytes> BuildReceiptRasterCommands(BitImage &image, int compression) {
+std::optional<RasterBytes> BuildReceiptRasterCommands(BitImage &image, int compression) {
   switch (compression) {
     case 0: return BuildRasterBlocks(image);
     case 1: return BuildRunLengthRows(image);

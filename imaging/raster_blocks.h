@@ -12,28 +12,28 @@
 
 namespace rw {
 
-using CommandBytes = std::vector<uint8_t>;
+using RasterBytes = std::vector<uint8_t>;
 
 // GS v 0 (1D 76 30 00 xL xH yL yH + rows) blocks of at most 24 rows.
-std::optional<CommandBytes> BuildRasterBlocks(const BitImage &image);
+std::optional<RasterBytes> BuildRasterBlocks(const BitImage &image);
 
 // One 1F 28 50 command per row, each row as (value, count) pairs when that
 // is shorter and no run exceeds 255, else as it stands.
-std::optional<CommandBytes> BuildRunLengthRows(const BitImage &image);
+std::optional<RasterBytes> BuildRunLengthRows(const BitImage &image);
 
 // 1F 28 4A blocks of at most 255 rows, each carrying the block as its own
 // JBIG entity 8 x bytes-per-row dots wide. Every block is coded once, straight
 // into the growing output. A block whose coded data would not fit the 16-bit
 // length field is split in halves until it does.
-std::optional<CommandBytes> BuildJbigBlocks(BitImage &image);
+std::optional<RasterBytes> BuildJbigBlocks(BitImage &image);
 
 // Page-mode graphics: GS 8 L store (function 112) of the image with its
 // height rounded up to a multiple of 8 with white rows, then the print
 // command for the stored graphics.
-std::optional<CommandBytes> BuildPageGraphicsPair(const BitImage &image);
+std::optional<RasterBytes> BuildPageGraphicsPair(const BitImage &image);
 
 // The receipt raster commands for compression method 0 (GS v 0 blocks),
 // 1 (run-length rows) or 2 (JBIG blocks); nothing for any other method.
-std::optional<CommandBytes> BuildReceiptRasterCommands(BitImage &image, int compression);
+std::optional<RasterBytes> BuildReceiptRasterCommands(BitImage &image, int compression);
 
 }  // namespace rw
