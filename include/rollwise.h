@@ -273,6 +273,11 @@ JX_API int JX_Pos_PrintBarcode_Code128Auto(JX_HANDLE handle, const char *text);
 /** The printer's own QR command: version (0 = automatic), error correction
  *  level 1..4 = L, M, Q, H; modules drawn with the barcode unit width. */
 JX_API int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *text);
+/** QR code drawn here and printed as a raster image: modules of `size` dots
+ *  (at least 1), level 1..4 = L, M, Q, H (clamped), compression as for the
+ *  raster functions. For printers without a QR command. */
+JX_API int JX_Pos_PrintQRCodeUseImageCmd(JX_HANDLE handle, const char *text, int version, int size, int level,
+                                         int compression);
 /** QR code through the GS ( k function set: module size, level 1..4 = L, M,
  *  Q, H, store and print. */
 JX_API int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const char *text);
@@ -349,6 +354,16 @@ JX_API int JX_Page_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, const uint16_
 JX_API int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *data);
 /** QR code printed by the printer; y is the symbol's top. */
 JX_API int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, const char *text);
+/** Pictures stored and printed as page graphics, converted as the receipt
+ *  raster functions do (binarization 0 dither, 1 threshold, 2 diffusion);
+ *  y is the picture's bottom row. */
+JX_API int JX_Page_DrawRasterImageFromData(JX_HANDLE handle, int x, int y, int width, int height,
+                                           const uint8_t *data, int data_size, int binarization);
+JX_API int JX_Page_DrawRasterImageFromFile(JX_HANDLE handle, int x, int y, int width, int height, const char *path,
+                                           int binarization);
+JX_API int JX_Page_DrawRasterImageFromPixels(JX_HANDLE handle, int x, int y, const uint8_t *pixels,
+                                             int pixels_size, int width, int height, int stride, int format,
+                                             int binarization);
 /** Filled rectangle of width x height dots (colour passes through). */
 JX_API int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour);
 /** Outline of `border` dots: the rectangle, then its inside erased. */
@@ -406,6 +421,15 @@ JX_API int JX_Label_DrawRect(JX_HANDLE handle, int x, int y, int width, int heig
 JX_API int JX_Label_DrawBox(JX_HANDLE handle, int x, int y, int width, int height, int thickness, int colour);
 /** Line from (x1, y1) to (x2, y2). */
 JX_API int JX_Label_DrawLine(JX_HANDLE handle, int x1, int y1, int x2, int y2, int thickness, int colour);
+/** Pictures at (x, y), converted as the receipt raster functions do and sent
+ *  uncompressed (compression 0) or JBIG-coded (2); other values return 0. */
+JX_API int JX_Label_DrawImageFromData(JX_HANDLE handle, int x, int y, int width, int height, const uint8_t *data,
+                                      int data_size, int binarization, int compression);
+JX_API int JX_Label_DrawImageFromFile(JX_HANDLE handle, int x, int y, int width, int height, const char *path,
+                                      int binarization, int compression);
+JX_API int JX_Label_DrawImageFromPixels(JX_HANDLE handle, int x, int y, const uint8_t *pixels, int pixels_size,
+                                        int width, int height, int stride, int format, int binarization,
+                                        int compression);
 
 /* ======================================================================
  * Black mark paper (JX_BlackMark_)

@@ -1,0 +1,69 @@
+// Label pictures: the bit image as it is (compression 0) or coded as one
+// JBIG image (compression 2), always whole bytes per row.
+#include <span>
+
+#include "imaging/jbig_codec.h"
+#include "imaging/raster_pipeline.h"
+#include "printer/label_command.h"
+#include "rollwise.h"
+
+using namespace rw;
+
+namespace {
+
+bool KnownLabelCompression(int compression) { return compression == 0 || compression == 2; }
+
+int DrawLabelImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image, int compression) {
+  if (!image) return 0;
+  // The printer takes whole bytes per row: the width it is told is rounded up.
+  const int w = image->bytesPerRow * 8, h = image->height;
+  if (w > 0xFFFF || h > 0xFFFF) return 0;
+  if (compression == 0) {
+    const size_t bytes = static_cast<size_t>(image->bytesPerRow) * static_cast<size_t>(h);
+    if (bytes > kMaxCommandLength - 13) return 0;
+    CommandBytes cmd(13 + bytes);
+    cmd.Put({0x1A, 0x21, 0x01}).U16LE(x).U16LE(y).U16LE(w).U16LE(h).Put({0x00, 0x00});
+    cmd.Data(image->bits.data(), bytes);
+    return SendLabelCommand(handle, cmd.View());
+  }
+  image->width = w;
+  auto jbig = CompressBitImageToJbig(*image);
+  if (!jbig || jbig->size() > kMaxCommandLength - 15) return 0;
+  const auto length = static_cast<uint32_t>(jbig->size());
+  CommandBytes cmd(15 + jbig->size());
+  cmd.Put({0x1A, 0x21, 0xFF}).U16LE(x).U16LE(y).U16LE(w).U16LE(h);
+  cmd.Put({static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
+           static_cast<uint8_t>(length >> 24)});
+  cmd.Data(jbig->data(), jbig->size());
+  return SendLabelCommand(handle, cmd.View());
+}
+
+}  // namespace
+
+int JX_Label_DrawImageFromData(JX_HANDLE handle, int x, int y, int width, int height, const uint8_t *data,
+                               int data_size, int binarization, int compression) {
+  return Guarded(0, [&] {
+    if (data == nullptr || data_size <= 0 || !KnownLabelCompression(compression)) return 0;
+    auto image =
+        PrintableBitImageFromEncodedImage(std::span(data, size_t(data_size)), width, height, binarization);
+    return DrawLabelImage(handle, x, y, std::move(image), compression);
+  });
+}
+
+int JX_Label_DrawImageFromFile(JX_HANDLE handle, int x, int y, int width, int height, const char *path,
+                               int binarization, int compression) {
+  return Guarded(0, [&] {
+    if (path == nullptr || !KnownLabelCompression(compression)) return 0;
+    return DrawLabelImage(handle, x, y, PrintableBitImageFromImageFile(path, width, height, binarization),
+                          compression);
+  });
+}
+
+int JX_Label_DrawImageFromPixels(JX_HANDLE handle, int x, int y, const uint8_t *pixels, int pixels_size, int width,
+                                 int height, int stride, int format, int binarization, int compression) {
+  return Guarded(0, [&] {
+    if (!KnownLabelCompression(compression)) return 0;
+    const PixelSource source{pixels, pixels_size, width, height, stride, format};
+    return DrawLabelImage(handle, x, y, PrintableBitImageFromPixels(source, binarization), compression);
+  });
+}
