@@ -161,8 +161,9 @@ void StreamSession::OnBytes(const uint8_t *data, size_t n) {
     handler(h, payload, [self](const uint8_t *reply, size_t len) { self->Send(reply, len); });
   };
   for (size_t i = 0; i < n; ++i) {
-    if (auto ev = scanner_.Feed(data[i])) OnRealtime(*ev, print);
+    // The filter first, so that a buffer clear also drops its own bytes.
     filter_.Feed(data[i], print, onPacket);
+    if (auto ev = scanner_.Feed(data[i])) OnRealtime(*ev, print);
   }
   ctx_.core.Enqueue(self, print.data(), print.size());
 }
