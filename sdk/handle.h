@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "port/filter.h"
 #include "port/io.h"
@@ -95,6 +96,13 @@ class Handle {
   int statusPushMode = 0;
 
   HandleRing ring;
+
+  // A printer may speak as soon as the connection stands, before the
+  // handle is attached: those bytes wait here and attach replays them.
+  std::mutex earlyLock;
+  std::vector<uint8_t> early;
+  bool receivesFromOpen = false;
+  bool attached = false;
 
   // Firmware identification that the maintenance receiver keeps from the
   // reply to a communication test; packetMutex also guards its reply queue.
