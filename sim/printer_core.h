@@ -92,6 +92,7 @@ class PrinterCore {
   bool BufferFull() const { return buffered_.load() >= config_.bufferLimit; }
   size_t Buffered() const { return buffered_.load(); }
   void Enqueue(const std::shared_ptr<PrintSource> &from, const uint8_t *data, size_t n);
+  void Enqueue(const std::shared_ptr<PrintSource> &from, std::vector<uint8_t> &&bytes);
   // Drops what was received but not printed yet.
   void ClearBuffer();
   // Waits until everything buffered so far was printed (or `ms` passed).
