@@ -88,7 +88,7 @@ void PrinterCore::ClearBuffer() {
 
 bool PrinterCore::WaitPrinted(unsigned ms) {
   std::unique_lock lock(queueMutex_);
-  return queueChanged_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return queue_.empty(); });
+  return queueChanged_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return queue_.empty() && !printing_; });
 }
 
 void PrinterCore::PrintLoop() {
@@ -132,6 +132,7 @@ void PrinterCore::PrintLoop() {
       front.done += take;
       if (front.done == front.bytes.size()) queue_.pop_front();
     }
+    printing_ = true;
     lock.unlock();
 
     if (sink_) sink_(slice.data(), slice.size());
@@ -154,6 +155,7 @@ void PrinterCore::PrintLoop() {
     printed_.fetch_add(static_cast<uint32_t>(slice.size() - counted));
 
     lock.lock();
+    printing_ = false;
     buffered_.fetch_sub(std::min(buffered_.load(), take));
     queueChanged_.notify_all();
   }

@@ -126,6 +126,7 @@ class PrinterCore {
   std::mutex queueMutex_;
   std::condition_variable queueChanged_;
   std::deque<Chunk> queue_;
+  bool printing_ = false;  // a slice is out of the queue, not yet counted
   std::atomic<size_t> buffered_{0};
   bool stop_ = false;
   std::thread printer_;
