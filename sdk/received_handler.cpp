@@ -92,17 +92,24 @@ void ReceiveFromOpen(Handle &handle, VqIO &port) {
 
 bool ReplayEarlyBytes(Handle &h) {
   if (!h.receivesFromOpen) return false;
-  // The lock is held through the replay, so a chunk arriving meanwhile
-  // waits and order is kept.
-  std::lock_guard lock(h.earlyLock);
-  std::vector<uint8_t> early;
-  early.swap(h.early);
-  for (size_t at = 0; at < early.size(); at += 1024) {
-    const int n = static_cast<int>(std::min<size_t>(1024, early.size() - at));
-    OnPortReceived(early.data() + at, n, h.token);
+  // Chunks that arrive during the replay join the kept bytes, so order
+  // holds without delivering anything under the lock (a callback may even
+  // close the port, which waits for the worker).
+  for (;;) {
+    std::vector<uint8_t> early;
+    {
+      std::lock_guard lock(h.earlyLock);
+      if (h.early.empty()) {
+        h.attached = true;
+        return true;
+      }
+      early.swap(h.early);
+    }
+    for (size_t at = 0; at < early.size(); at += 1024) {
+      const int n = static_cast<int>(std::min<size_t>(1024, early.size() - at));
+      OnPortReceived(early.data() + at, n, h.token);
+    }
   }
-  h.attached = true;
-  return true;
 }
 
 void OnPortReceived(const uint8_t *bytes, int count, void *token) {
