@@ -76,6 +76,15 @@ class NetworkLink : public ::testing::Test {
   JX_HANDLE Open(rwtest::VPrinterProcess &vp, int push) {
     return JX_Port_OpenTcp(nullptr, "127.0.0.1", vp.TcpPort(), 3000, push);
   }
+  // A connect completes before the printer has taken the connection in;
+  // one answered request makes sure its control commands reach it.
+  JX_HANDLE OpenServed(rwtest::VPrinterProcess &vp) {
+    JX_HANDLE h = Open(vp, 0);
+    if (h) {
+      EXPECT_NE(JX_Pos_QueryRTStatus(h, 2000), 0);
+    }
+    return h;
+  }
 
   PortEvents events;
   JX_HANDLE handle = nullptr;
@@ -175,7 +184,7 @@ TEST_F(NetworkLink, LinkTurnsInvalidOnceThePrinterFallsSilent) {
 TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
-  handle = Open(vp, 0);
+  handle = OpenServed(vp);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(vp.Control("hangup"), "ok");
   std::this_thread::sleep_for(300ms);
@@ -192,7 +201,7 @@ TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
 TEST_F(NetworkLink, PrinterResettingClosesTheHandleOnce) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
-  JX_HANDLE h = Open(vp, 0);
+  JX_HANDLE h = OpenServed(vp);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(vp.Control("reset"), "ok");
   ASSERT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 3s));
