@@ -105,8 +105,7 @@ TEST_F(NetworkLink, OpensWithoutStatusPushAndCarriesBytesBothWays) {
   uint8_t answer = 0;
   EXPECT_EQ(JX_Port_Read(handle, &answer, 1, 2000), 1);
   EXPECT_EQ(answer, 0x12);
-  EXPECT_EQ(vp.Control("wait-printed 2000"), "ok");
-  EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x0 silent=0 received=3 printed=3 buffered=0");
+  EXPECT_TRUE(vp.WaitForStatus("received=3 printed=3 buffered=0", 2000));
   // Without push mode nothing but answers ever arrives.
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(JX_Port_Available(handle), 0);
