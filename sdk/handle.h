@@ -11,12 +11,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "port/filter.h"
 #include "port/io.h"
 #include "printer/printer_objects.h"
 #include "printer/text_layout_state.h"
-#include "sdk/status.h"
+#include "sdk/status_codec.h"
 
 namespace rw {
 
@@ -51,6 +52,9 @@ class HandleRing {
   int Take(uint8_t *out, int count, unsigned timeoutMs, int stop, StillOpen stillOpen);
   int Available();
   void Clear();
+  // Waits until at least `count` bytes are held or `ms` passed: the query
+  // loops' pause, ended early by arriving bytes.
+  bool WaitFor(int count, unsigned ms);
 
  private:
   int TakeLocked(uint8_t *out, int count, int stop, bool *stopped);
@@ -93,6 +97,26 @@ class Handle {
   int statusPushMode = 0;
 
   HandleRing ring;
+
+  // A printer may speak as soon as the connection stands, before the
+  // handle is attached: those bytes wait here and attach replays them.
+  std::mutex earlyLock;
+  std::condition_variable earlyChanged;
+  std::vector<uint8_t> early;
+  bool receivesFromOpen = false;
+  bool attached = false;
+  bool abandoned = false;  // the open failed: nobody will replay
+  VqIO *earlyPort = nullptr;  // set before the port opens
+
+  // Firmware identification that the maintenance receiver keeps from the
+  // reply to a communication test; packetMutex also guards its reply queue.
+  std::mutex packetMutex;
+  std::string firmwareVersion;
+
+  // Print-result queries send their count modulo 10 as the process id; a
+  // nonzero exit-query flag makes them give up (set from any thread).
+  std::atomic<uint32_t> printResultCounter{0};
+  std::atomic<int> exitQuery{0};
 
   VqPosPrinter pos;
   VqLabelPrinter label;

@@ -6,19 +6,20 @@
 
 #include "sdk/events.h"
 #include "sdk/received_handler.h"
+#include "sdk/status_push.h"
 #include "sdk/registry.h"
 
 namespace rw {
 namespace {
 
-std::atomic<HandshakeFn> g_handshake{nullptr};
+std::atomic<HandshakeFn> g_handshake{&RunStatusPushHandshake};
 
 // Attach runs inside the open, on the opener's thread.
 bool Attach(void *token) {
   HandleRef h(token);
   if (!h) return false;
   VqIO *port = h->Active();
-  port->SetReceivedCallback(&OnPortReceived, token);
+  if (!ReplayEarlyBytes(*h)) port->SetReceivedCallback(&OnPortReceived, token);
   port->SetWrittenCallback(&OnPortWritten, token);
   h->pos.SetIO(port);
   h->label.SetIO(port);
@@ -55,6 +56,7 @@ void *RunOpenSequence(const OpenRequest &request) {
   VqIO *port = handle->Active();
   void *token = Registry::Instance().Register(handle);
   if (token == nullptr) {
+    AbandonEarlyBytes(*handle);
     port->Close();
     return nullptr;  // `handle` still owns the object and destroys it
   }
@@ -65,6 +67,7 @@ void *RunOpenSequence(const OpenRequest &request) {
   if (!Attach(token)) {
     HandleRef h(token);
     if (h) {
+      AbandonEarlyBytes(*h);
       h->Active()->Close();
       DropOpenReference(*h);
     }
