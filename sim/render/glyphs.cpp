@@ -1,0 +1,123 @@
+#include "sim/render/glyphs.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+namespace rwsim {
+namespace {
+
+// A hostile stream can ask for many characters in many sizes; the cache
+// starts over rather than grow without end.
+constexpr size_t kMaxCachedCells = 4096;
+
+const char *const kHalfWidthFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+};
+const char *const kFullWidthFonts[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+};
+
+}  // namespace
+
+struct GlyphSource::Fonts {
+  FT_Library library = nullptr;
+  FT_Face halfWidth = nullptr;
+  FT_Face fullWidth = nullptr;
+
+  ~Fonts() {
+    if (halfWidth) FT_Done_Face(halfWidth);
+    if (fullWidth) FT_Done_Face(fullWidth);
+    if (library) FT_Done_FreeType(library);
+  }
+  FT_Face Open(std::initializer_list<const char *> paths) {
+    for (const char *path : paths) {
+      FT_Face face = nullptr;
+      if (FT_New_Face(library, path, 0, &face) == 0) return face;
+    }
+    return nullptr;
+  }
+};
+
+GlyphSource::GlyphSource() : fonts_(std::make_unique<Fonts>()) {
+  if (FT_Init_FreeType(&fonts_->library) != 0) {
+    fonts_->library = nullptr;
+    return;
+  }
+  fonts_->halfWidth = fonts_->Open({kHalfWidthFonts[0], kHalfWidthFonts[1]});
+  fonts_->fullWidth = fonts_->Open({kFullWidthFonts[0], kFullWidthFonts[1]});
+}
+
+GlyphSource::~GlyphSource() = default;
+
+bool GlyphSource::HasFonts() const { return fonts_->halfWidth || fonts_->fullWidth; }
+
+const Bitmap &GlyphSource::Cell(char32_t cp, int cellWidth, int cellHeight, bool fullWidth) {
+  cellWidth = std::clamp(cellWidth, 1, 1023);
+  cellHeight = std::clamp(cellHeight, 1, 1023);
+  const uint64_t key = (uint64_t(cp) << 21) | (uint64_t(cellWidth) << 11) |
+                       (uint64_t(cellHeight) << 1) | (fullWidth ? 1 : 0);
+  auto it = cache_.find(key);
+  if (it != cache_.end()) return it->second;
+  if (cache_.size() >= kMaxCachedCells) cache_.clear();
+  return cache_.emplace(key, Render(cp, cellWidth, cellHeight, fullWidth)).first->second;
+}
+
+Bitmap GlyphSource::Render(char32_t cp, int w, int h, bool fullWidth) {
+  Bitmap cell(w, h);
+  if (cp == U' ' || cp == 0x3000 || cp == 0xA0) return cell;
+
+  FT_Face order[2] = {fullWidth ? fonts_->fullWidth : fonts_->halfWidth,
+                      fullWidth ? fonts_->halfWidth : fonts_->fullWidth};
+  FT_Face face = nullptr;
+  FT_UInt index = 0;
+  for (FT_Face candidate : order) {
+    if (!candidate) continue;
+    index = FT_Get_Char_Index(candidate, FT_ULong(cp));
+    if (index) {
+      face = candidate;
+      break;
+    }
+  }
+  if (!face) {
+    // The printer's sign for a character it cannot print: a hollow box.
+    const int x0 = w / 6, x1 = w - w / 6, y0 = h / 6, y1 = h - h / 8;
+    cell.Fill(x0, y0, x1, y0 + 1, Paint::kBlack);
+    cell.Fill(x0, y1 - 1, x1, y1, Paint::kBlack);
+    cell.Fill(x0, y0, x0 + 1, y1, Paint::kBlack);
+    cell.Fill(x1 - 1, y0, x1, y1, Paint::kBlack);
+    return cell;
+  }
+
+  // Sizes chosen so that a 12 x 24 cell holds a DejaVu Sans Mono glyph of
+  // 20 pixels (advance 0.6 em) and a 24 x 24 cell a CJK glyph of 22.
+  const double pixels = fullWidth ? std::min(w, h) * 0.92 : std::min(w / 0.6, h * 0.84);
+  const int baseline = int(std::lround(h * (fullWidth ? 0.86 : 0.79)));
+  if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(std::max(4L, std::lround(pixels)))) != 0) return cell;
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return cell;
+
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap &bm = slot->bitmap;
+  const int advance = int(slot->advance.x >> 6);
+  const int left = advance <= w ? (w - advance) / 2 + slot->bitmap_left : (w - int(bm.width)) / 2;
+  const int top = baseline - slot->bitmap_top;
+  if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return cell;
+  for (unsigned r = 0; r < bm.rows; ++r) {
+    const unsigned char *row = bm.buffer + std::ptrdiff_t(r) * bm.pitch;
+    for (unsigned c = 0; c < bm.width; ++c) {
+      const bool black = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] & (0x80 >> (c & 7))) != 0
+                                                             : row[c] >= 128;
+      if (black) cell.Set(left + int(c), top + int(r));
+    }
+  }
+  return cell;
+}
+
+}  // namespace rwsim
