@@ -16,6 +16,7 @@ void PageCanvas::Reset() {
   canvas_ = Bitmap(width_, 0);
   direction_ = 0;
   SetArea(0, 0, width_, kDefaultPageRows);
+  areaSet_ = false;
 }
 
 void PageCanvas::SetArea(int x, int y, int width, int height) {
@@ -23,7 +24,10 @@ void PageCanvas::SetArea(int x, int y, int width, int height) {
   areaY_ = std::clamp(y, 0, kMaxPageRows - 1);
   areaW_ = std::clamp(width, 1, width_ - areaX_);
   areaH_ = std::clamp(height, 1, kMaxPageRows - areaY_);
-  if (areaY_ + areaH_ > canvas_.Height()) canvas_.Resize(areaY_ + areaH_);
+  // The page is as long as the areas the stream set; the default area only
+  // counts while none was set.
+  if (!areaSet_ || areaY_ + areaH_ > canvas_.Height()) canvas_.Resize(areaY_ + areaH_);
+  areaSet_ = true;
 }
 
 void PageCanvas::Clear() {

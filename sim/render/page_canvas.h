@@ -37,6 +37,7 @@ class PageCanvas {
   Bitmap canvas_;
   int areaX_ = 0, areaY_ = 0, areaW_ = 0, areaH_ = 0;
   int direction_ = 0;
+  bool areaSet_ = false;
 };
 
 }  // namespace rwsim

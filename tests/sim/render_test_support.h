@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+extern "C" {
+#include <jbig85.h>
+}
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +145,60 @@ inline std::vector<std::string> Zbar(const std::string &png) {
     found.push_back(text);
   }
   return found;
+}
+
+// A bit image as the printer commands carry it.
+struct Image {
+  int bytesPerRow = 0, rows = 0;
+  std::string bits;  // most significant bit leftmost, 1 = black
+  bool Black(int x, int y) const { return (uint8_t(bits[size_t(y) * bytesPerRow + x / 8]) >> (7 - x % 8)) & 1; }
+  std::string Rows(int first, int count) const { return bits.substr(size_t(first) * bytesPerRow, size_t(count) * bytesPerRow); }
+};
+
+// Noise with long white and black runs, so that every row form gets used.
+inline Image TestImage(int bytesPerRow, int rows) {
+  Image image{bytesPerRow, rows, std::string(size_t(bytesPerRow) * rows, '\0')};
+  std::mt19937 random(7);
+  for (int y = 0; y < rows; ++y)
+    for (int b = 0; b < bytesPerRow; ++b) {
+      const int kind = int((random() >> 4) % 4);
+      image.bits[size_t(y) * bytesPerRow + b] = char(kind == 0 ? 0x00 : kind == 1 ? 0xFF : random() & 0xFF);
+    }
+  return image;
+}
+
+// Dots of the picture's region at (x0, y0) that differ from the image drawn
+// at `scale`.
+inline int WrongDots(const Picture &p, const Image &image, int x0, int y0, int scale = 1) {
+  int wrong = 0;
+  for (int y = 0; y < image.rows * scale; ++y)
+    for (int x = 0; x < image.bytesPerRow * 8 * scale; ++x)
+      wrong += p.Black(x0 + x, y0 + y) != image.Black(x / scale, y / scale);
+  return wrong;
+}
+
+inline int BlackDots(const Image &image) {
+  int ones = 0;
+  for (char c : image.bits) ones += __builtin_popcount(uint8_t(c));
+  return ones;
+}
+
+// JBIG (T.85) data of some rows, coded by JBIG-KIT with no options.
+inline void CollectJbig(unsigned char *start, size_t len, void *file) {
+  static_cast<std::string *>(file)->append(reinterpret_cast<char *>(start), len);
+}
+
+inline std::string Jbig(const Image &image, int first, int rows) {
+  std::string out;
+  jbg85_enc_state state;
+  jbg85_enc_init(&state, unsigned(image.bytesPerRow * 8), unsigned(rows), &CollectJbig, &out);
+  jbg85_enc_options(&state, 0, 0, -1);
+  std::string copy = image.Rows(first, rows);
+  auto *bits = reinterpret_cast<unsigned char *>(copy.data());
+  for (int y = 0; y < rows; ++y)
+    jbg85_enc_lineout(&state, bits + y * image.bytesPerRow, y > 0 ? bits + (y - 1) * image.bytesPerRow : nullptr,
+                      y > 1 ? bits + (y - 2) * image.bytesPerRow : nullptr);
+  return out;
 }
 
 inline bool HaveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
