@@ -89,14 +89,13 @@ Bitmap Turned(const Bitmap &src, int quarterTurns) {
   if (quarterTurns == 0) return src;
   const int w = src.Width(), h = src.Height();
   Bitmap out = quarterTurns == 2 ? Bitmap(w, h) : Bitmap(h, w);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t *from = src.Row(y);
-    for (int x = 0; x < w; ++x) {
-      if (!from[x]) continue;
+  for (int oy = 0; oy < out.Height(); ++oy) {
+    uint8_t *to = out.Row(oy);
+    for (int ox = 0; ox < out.Width(); ++ox) {
       switch (quarterTurns) {
-        case 1: out.Row(x)[h - 1 - y] = 1; break;
-        case 2: out.Row(h - 1 - y)[w - 1 - x] = 1; break;
-        default: out.Row(w - 1 - x)[y] = 1; break;
+        case 1: to[ox] = src.Row(h - 1 - ox)[oy]; break;
+        case 2: to[ox] = src.Row(h - 1 - oy)[w - 1 - ox]; break;
+        default: to[ox] = src.Row(ox)[w - 1 - oy]; break;
       }
     }
   }

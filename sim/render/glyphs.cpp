@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <initializer_list>
-#include <string>
+#include <mutex>
 
 namespace rwsim {
 namespace {
@@ -27,11 +26,23 @@ const char *const kFullWidthFonts[] = {
 
 }  // namespace
 
+// Opening the fonts costs milliseconds, so the faces are opened once and
+// shared by every engine of the process; a FreeType face is not safe for
+// concurrent use, so rendering a glyph takes the lock.
 struct GlyphSource::Fonts {
+  std::mutex lock;
   FT_Library library = nullptr;
   FT_Face halfWidth = nullptr;
   FT_Face fullWidth = nullptr;
 
+  Fonts() {
+    if (FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      return;
+    }
+    halfWidth = Open({kHalfWidthFonts[0], kHalfWidthFonts[1]});
+    fullWidth = Open({kFullWidthFonts[0], kFullWidthFonts[1]});
+  }
   ~Fonts() {
     if (halfWidth) FT_Done_Face(halfWidth);
     if (fullWidth) FT_Done_Face(fullWidth);
@@ -44,16 +55,15 @@ struct GlyphSource::Fonts {
     }
     return nullptr;
   }
+  // Never destroyed: an engine still rendering on another thread while the
+  // process exits must not find the faces gone.
+  static Fonts &Shared() {
+    static Fonts *fonts = new Fonts;
+    return *fonts;
+  }
 };
 
-GlyphSource::GlyphSource() : fonts_(std::make_unique<Fonts>()) {
-  if (FT_Init_FreeType(&fonts_->library) != 0) {
-    fonts_->library = nullptr;
-    return;
-  }
-  fonts_->halfWidth = fonts_->Open({kHalfWidthFonts[0], kHalfWidthFonts[1]});
-  fonts_->fullWidth = fonts_->Open({kFullWidthFonts[0], kFullWidthFonts[1]});
-}
+GlyphSource::GlyphSource() : fonts_(&Fonts::Shared()) {}
 
 GlyphSource::~GlyphSource() = default;
 
@@ -74,6 +84,7 @@ Bitmap GlyphSource::Render(char32_t cp, int w, int h, bool fullWidth) {
   Bitmap cell(w, h);
   if (cp == U' ' || cp == 0x3000 || cp == 0xA0) return cell;
 
+  std::lock_guard<std::mutex> hold(fonts_->lock);
   FT_Face order[2] = {fullWidth ? fonts_->fullWidth : fonts_->halfWidth,
                       fullWidth ? fonts_->halfWidth : fonts_->fullWidth};
   FT_Face face = nullptr;

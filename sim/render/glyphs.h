@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 
 #include "sim/render/bitmap.h"
@@ -29,7 +28,7 @@ class GlyphSource {
   Bitmap Render(char32_t cp, int cellWidth, int cellHeight, bool fullWidth);
 
   struct Fonts;
-  std::unique_ptr<Fonts> fonts_;
+  Fonts *fonts_;  // shared by every GlyphSource of the process
   std::unordered_map<uint64_t, Bitmap> cache_;
 };
 

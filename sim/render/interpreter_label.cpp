@@ -158,13 +158,21 @@ void Interpreter::LabelPagePrint(int copies) {
     log_.Skip(offset_, nullptr, 0, "label print without a label page");
     return;
   }
-  const Bitmap picture = Turned(label_.canvas, label_.turns);
-  Emit("label", &picture, "\"copies\":" + std::to_string(std::max(copies, 1)));
+  const std::string extra = "\"copies\":" + std::to_string(std::max(copies, 1));
+  if (label_.turns == 0) {
+    Emit("label", &label_.canvas, extra);
+  } else {
+    const Bitmap picture = Turned(label_.canvas, label_.turns);
+    Emit("label", &picture, extra);
+  }
   label_ = LabelPage();
 }
 
 void Interpreter::LabelPlace(const Bitmap &item, int x, int y, int turns) {
-  label_.canvas.Draw(Turned(item, turns), label_.originX + x, label_.originY + y);
+  if (turns == 0)
+    label_.canvas.Draw(item, label_.originX + x, label_.originY + y);
+  else
+    label_.canvas.Draw(Turned(item, turns), label_.originX + x, label_.originY + y);
 }
 
 void Interpreter::LabelText(const uint8_t *p, size_t header, size_t n) {

@@ -10,20 +10,21 @@ namespace {
 constexpr int kDefaultPageRows = 1200;
 }  // namespace
 
-PageCanvas::PageCanvas(int width) : width_(width) { Reset(); }
+PageCanvas::PageCanvas(int width)
+    : width_(width), maxRows_(std::min<int>(kMaxPageRows, int(kMaxReceiptDots / size_t(width)))), canvas_(width, 0) {}
 
 void PageCanvas::Reset() {
   canvas_ = Bitmap(width_, 0);
   direction_ = 0;
-  SetArea(0, 0, width_, kDefaultPageRows);
+  SetArea(0, 0, width_, std::min(kDefaultPageRows, maxRows_));
   areaSet_ = false;
 }
 
 void PageCanvas::SetArea(int x, int y, int width, int height) {
   areaX_ = std::clamp(x, 0, width_ - 1);
-  areaY_ = std::clamp(y, 0, kMaxPageRows - 1);
+  areaY_ = std::clamp(y, 0, maxRows_ - 1);
   areaW_ = std::clamp(width, 1, width_ - areaX_);
-  areaH_ = std::clamp(height, 1, kMaxPageRows - areaY_);
+  areaH_ = std::clamp(height, 1, maxRows_ - areaY_);
   // The page is as long as the areas the stream set; the default area only
   // counts while none was set.
   if (!areaSet_ || areaY_ + areaH_ > canvas_.Height()) canvas_.Resize(areaY_ + areaH_);
@@ -51,9 +52,11 @@ void PageCanvas::Place(const Bitmap &item, int u, int v) {
   // Logical u runs up the page for direction 1, so the item turns a
   // quarter counter-clockwise (three quarters clockwise), and so on.
   static const int kTurns[] = {0, 3, 2, 1};
-  const Bitmap turned = Turned(item, kTurns[direction_]);
-  canvas_.DrawClipped(turned, std::min(x0, x1), std::min(y0, y1), areaX_, areaY_, areaX_ + areaW_,
-                      areaY_ + areaH_);
+  const int x = std::min(x0, x1), y = std::min(y0, y1);
+  if (direction_ == 0)
+    canvas_.DrawClipped(item, x, y, areaX_, areaY_, areaX_ + areaW_, areaY_ + areaH_);
+  else
+    canvas_.DrawClipped(Turned(item, kTurns[direction_]), x, y, areaX_, areaY_, areaX_ + areaW_, areaY_ + areaH_);
 }
 
 void PageCanvas::FillLogical(int u0, int v0, int u1, int v1, Paint paint) {

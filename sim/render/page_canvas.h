@@ -34,6 +34,7 @@ class PageCanvas {
   void Physical(int u, int v, int *x, int *y) const;
 
   int width_;
+  int maxRows_;
   Bitmap canvas_;
   int areaX_ = 0, areaY_ = 0, areaW_ = 0, areaH_ = 0;
   int direction_ = 0;
