@@ -31,6 +31,7 @@ const char *const kFullWidthFonts[] = {
 // concurrent use, so rendering a glyph takes the lock.
 struct GlyphSource::Fonts {
   std::mutex lock;
+  std::unordered_map<uint64_t, Bitmap> rendered;  // cells rendered so far, by every engine
   FT_Library library = nullptr;
   FT_Face halfWidth = nullptr;
   FT_Face fullWidth = nullptr;
@@ -77,14 +78,26 @@ const Bitmap &GlyphSource::Cell(char32_t cp, int cellWidth, int cellHeight, bool
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
   if (cache_.size() >= kMaxCachedCells) cache_.clear();
-  return cache_.emplace(key, Render(cp, cellWidth, cellHeight, fullWidth)).first->second;
+  Bitmap cell;
+  {
+    std::lock_guard<std::mutex> hold(fonts_->lock);
+    auto shared = fonts_->rendered.find(key);
+    if (shared != fonts_->rendered.end()) {
+      cell = shared->second;
+    } else {
+      cell = Render(cp, cellWidth, cellHeight, fullWidth);
+      if (fonts_->rendered.size() >= kMaxCachedCells) fonts_->rendered.clear();
+      fonts_->rendered.emplace(key, cell);
+    }
+  }
+  return cache_.emplace(key, std::move(cell)).first->second;
 }
 
+// Called with the fonts' lock held.
 Bitmap GlyphSource::Render(char32_t cp, int w, int h, bool fullWidth) {
   Bitmap cell(w, h);
   if (cp == U' ' || cp == 0x3000 || cp == 0xA0) return cell;
 
-  std::lock_guard<std::mutex> hold(fonts_->lock);
   FT_Face order[2] = {fullWidth ? fonts_->fullWidth : fonts_->halfWidth,
                       fullWidth ? fonts_->halfWidth : fonts_->fullWidth};
   FT_Face face = nullptr;

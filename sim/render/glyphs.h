@@ -2,7 +2,8 @@
 // Mono for half-width characters, WenQuanYi Micro Hei for full-width
 // (CJK) ones, each font standing in for the other where it lacks a glyph.
 // Glyphs are rendered as 1-bit outlines, like a printer's bitmap font, and
-// kept in a cache, so a receipt renders each distinct character once.
+// kept in a cache shared by the process (behind a lock) with a copy per
+// source in front of it, so each distinct cell is rendered once.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,13 @@ namespace rwsim {
 
 ReceiptPaper::ReceiptPaper(int width) : canvas_(width, 0) {}
 
+void ReceiptPaper::Reach(int rows) {
+  if (rows <= canvas_.Height()) return;
+  // Grow in generous steps: a receipt grows a line at a time, and copying
+  // the paper for every line would cost more than the drawing.
+  canvas_.Resize(std::max(rows, canvas_.Height() * 2 > 1024 ? canvas_.Height() * 2 : 1024));
+}
+
 int ReceiptPaper::LineHeight() const {
   int h = 0;
   for (const Item &item : line_) h = std::max(h, item.dots.Height());
@@ -28,10 +35,6 @@ void ReceiptPaper::DiscardLine() {
   line_.clear();
   lineX_ = 0;
   lineAligned_ = true;
-}
-
-void ReceiptPaper::Reach(int rows) {
-  if (rows > canvas_.Height()) canvas_.Resize(rows);
 }
 
 void ReceiptPaper::PrintLine(int feed, const LineFormat &format) {
