@@ -14,11 +14,11 @@ void Bitmap::Resize(int height) {
   dots_.resize(size_t(width_) * height_, 0);
 }
 
-bool Bitmap::Blank() const {
+RWSIM_DOT_LOOP bool Bitmap::Blank() const {
   return std::all_of(dots_.begin(), dots_.end(), [](uint8_t d) { return d == 0; });
 }
 
-void Bitmap::Fill(int x0, int y0, int x1, int y1, Paint paint) {
+RWSIM_DOT_LOOP void Bitmap::Fill(int x0, int y0, int x1, int y1, Paint paint) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, width_);
@@ -36,7 +36,7 @@ void Bitmap::Fill(int x0, int y0, int x1, int y1, Paint paint) {
   }
 }
 
-void Bitmap::DrawClipped(const Bitmap &src, int x, int y, int x0, int y0, int x1, int y1) {
+RWSIM_DOT_LOOP void Bitmap::DrawClipped(const Bitmap &src, int x, int y, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, width_);
@@ -50,7 +50,7 @@ void Bitmap::DrawClipped(const Bitmap &src, int x, int y, int x0, int y0, int x1
   }
 }
 
-void Bitmap::DrawBits(const uint8_t *bits, int bytesPerRow, int widthDots, int rows, int x, int y,
+RWSIM_DOT_LOOP void Bitmap::DrawBits(const uint8_t *bits, int bytesPerRow, int widthDots, int rows, int x, int y,
                       int sx, int sy) {
   widthDots = std::min(widthDots, bytesPerRow * 8);
   for (int r = 0; r < rows; ++r) {
@@ -71,7 +71,7 @@ void Bitmap::DrawBits(const uint8_t *bits, int bytesPerRow, int widthDots, int r
   }
 }
 
-Bitmap Scaled(const Bitmap &src, int sx, int sy) {
+RWSIM_DOT_LOOP Bitmap Scaled(const Bitmap &src, int sx, int sy) {
   if (sx == 1 && sy == 1) return src;
   Bitmap out(src.Width() * sx, src.Height() * sy);
   for (int y = 0; y < src.Height(); ++y) {
@@ -84,7 +84,7 @@ Bitmap Scaled(const Bitmap &src, int sx, int sy) {
   return out;
 }
 
-Bitmap Turned(const Bitmap &src, int quarterTurns) {
+RWSIM_DOT_LOOP Bitmap Turned(const Bitmap &src, int quarterTurns) {
   quarterTurns &= 3;
   if (quarterTurns == 0) return src;
   const int w = src.Width(), h = src.Height();
@@ -102,7 +102,7 @@ Bitmap Turned(const Bitmap &src, int quarterTurns) {
   return out;
 }
 
-void Embolden(Bitmap &bmp) {
+RWSIM_DOT_LOOP void Embolden(Bitmap &bmp) {
   for (int y = 0; y < bmp.Height(); ++y) {
     uint8_t *row = bmp.Row(y);
     for (int x = bmp.Width() - 1; x > 0; --x) row[x] |= row[x - 1];

@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+// The loops over single dots tell a fuzzer's coverage guidance nothing and
+// would slow it to a crawl, so they are left out of its instrumentation.
+#if defined(__clang__)
+#define RWSIM_DOT_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define RWSIM_DOT_LOOP
+#endif
+
 namespace rwsim {
 
 // How a filled shape changes the dots under it.

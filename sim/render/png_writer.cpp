@@ -28,7 +28,7 @@ void PutChunk(std::vector<uint8_t> &out, const char type[4], const uint8_t *data
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const Bitmap &bmp) {
+RWSIM_DOT_LOOP std::vector<uint8_t> EncodePng(const Bitmap &bmp) {
   const int width = bmp.Width() > 0 ? bmp.Width() : 1;
   const int height = bmp.Height() > 0 && bmp.Width() > 0 ? bmp.Height() : 1;
   const size_t rowBytes = (size_t(width) + 7) / 8;
