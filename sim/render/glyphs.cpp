@@ -11,9 +11,11 @@
 namespace rwsim {
 namespace {
 
-// A hostile stream can ask for many characters in many sizes; the cache
-// starts over rather than grow without end.
-constexpr size_t kMaxCachedCells = 4096;
+// A hostile stream can ask for many characters in many sizes; a cache
+// starts over rather than hold more dots than this.
+constexpr size_t kMaxCachedDots = size_t(8) << 20;
+
+size_t Dots(const Bitmap &cell) { return size_t(cell.Width()) * cell.Height(); }
 
 const char *const kHalfWidthFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
@@ -32,6 +34,7 @@ const char *const kFullWidthFonts[] = {
 struct GlyphSource::Fonts {
   std::mutex lock;
   std::unordered_map<uint64_t, Bitmap> rendered;  // cells rendered so far, by every engine
+  size_t renderedDots = 0;
   FT_Library library = nullptr;
   FT_Face halfWidth = nullptr;
   FT_Face fullWidth = nullptr;
@@ -77,7 +80,6 @@ const Bitmap &GlyphSource::Cell(char32_t cp, int cellWidth, int cellHeight, bool
                        (uint64_t(cellHeight) << 1) | (fullWidth ? 1 : 0);
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
-  if (cache_.size() >= kMaxCachedCells) cache_.clear();
   Bitmap cell;
   {
     std::lock_guard<std::mutex> hold(fonts_->lock);
@@ -86,10 +88,19 @@ const Bitmap &GlyphSource::Cell(char32_t cp, int cellWidth, int cellHeight, bool
       cell = shared->second;
     } else {
       cell = Render(cp, cellWidth, cellHeight, fullWidth);
-      if (fonts_->rendered.size() >= kMaxCachedCells) fonts_->rendered.clear();
+      if (fonts_->renderedDots + Dots(cell) > kMaxCachedDots) {
+        fonts_->rendered.clear();
+        fonts_->renderedDots = 0;
+      }
       fonts_->rendered.emplace(key, cell);
+      fonts_->renderedDots += Dots(cell);
     }
   }
+  if (cachedDots_ + Dots(cell) > kMaxCachedDots) {
+    cache_.clear();
+    cachedDots_ = 0;
+  }
+  cachedDots_ += Dots(cell);
   return cache_.emplace(key, std::move(cell)).first->second;
 }
 

@@ -31,6 +31,7 @@ class GlyphSource {
   struct Fonts;
   Fonts *fonts_;  // shared by every GlyphSource of the process
   std::unordered_map<uint64_t, Bitmap> cache_;
+  size_t cachedDots_ = 0;
 };
 
 }  // namespace rwsim

@@ -19,8 +19,7 @@ bool ZintModule(const zint_symbol &s, int row, int column) {
 }
 
 // Encodes with zint; a warning still gives a symbol, an error gives none.
-ZintSymbol ZintEncode(int symbology, const std::string &data, std::string *error,
-                      void (*options)(zint_symbol &) = nullptr) {
+ZintSymbol ZintEncode(int symbology, const std::string &data, std::string *error) {
   ZintSymbol s(ZBarcode_Create());
   if (!s) {
     if (error) *error = "out of memory";
@@ -28,7 +27,6 @@ ZintSymbol ZintEncode(int symbology, const std::string &data, std::string *error
   }
   s->symbology = symbology;
   s->input_mode = DATA_MODE;
-  if (options) options(*s);
   const int result =
       ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char *>(data.data()), int(data.size()));
   if (result >= ZINT_ERROR) {
