@@ -193,6 +193,7 @@ Interpreter::StepResult Interpreter::Esc(const uint8_t *p, size_t n) {
       for (int c = first; c <= last; ++c) {
         if (n < length + 1) return More(length + 1);
         length += 1 + size_t(rows) * p[length];
+        if (length > kMaxCommandBytes) return Refused(p, 5, length);
       }
       if (n < length) return More(length);
       return Unsupported(p, length, "user-defined characters");
