@@ -4,6 +4,7 @@
 // time as a new connection would have.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -79,8 +80,21 @@ class Figure : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// The first receipt of a process also opens the fonts and renders every
+// glyph once; later engines find them in the shared cache.
+void FirstReceipt() {
+  const std::string stream = Receipt();
+  const auto start = std::chrono::steady_clock::now();
+  rwsim::PrintEngine engine({576, ""}, [](const std::string &) {});
+  engine.Feed(reinterpret_cast<const uint8_t *>(stream.data()), stream.size());
+  engine.Flush();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("first receipt of the process (fonts opened, glyphs rendered, no PNG): %.1f ms\n", ms);
+}
+
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+  FirstReceipt();
   Figure reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

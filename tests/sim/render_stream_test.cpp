@@ -191,6 +191,7 @@ TEST(RenderStream, RandomStreamsNeverStopThePrinter) {
 
 TEST(RenderStream, PreviewProgramRendersAFile) {
   const std::string dir = FreshDir();
+  const auto guard = FreshDirGuard(dir);
   const std::string input = dir + "/capture.bin";
   std::ofstream(input, std::ios::binary) << Mixed();
   const std::string program = std::string(ROLLWISE_BINARY_DIR) + "/sim/render/rollwise-render";

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -74,7 +75,19 @@ inline Picture ReadPng(const std::string &path) {
   return picture;
 }
 
-// A fresh folder under the test's temporary folder, unique per call.
+// A fresh folder under the test's temporary folder, unique per call; it is
+// removed with the last holder of the returned guard unless
+// ROLLWISE_KEEP_RENDERS is set (to look at the pictures).
+inline std::shared_ptr<const std::string> FreshDirGuard(const std::string &dir) {
+  return std::shared_ptr<const std::string>(new std::string(dir), [](const std::string *path) {
+    if (!std::getenv("ROLLWISE_KEEP_RENDERS")) {
+      std::error_code ignored;
+      std::filesystem::remove_all(*path, ignored);
+    }
+    delete path;
+  });
+}
+
 inline std::string FreshDir() {
   static int counter = 0;
   const auto *info = testing::UnitTest::GetInstance()->current_test_info();
@@ -106,6 +119,7 @@ inline std::string Field(const std::string &json, const std::string &key) {
 
 struct Rendered {
   std::string dir;
+  std::shared_ptr<const std::string> guard;
   std::vector<std::string> jobs;  // one JSON line each
   // The picture of job i (0-based).
   Picture PictureOf(size_t i) const {
@@ -121,6 +135,7 @@ struct Rendered {
 inline Rendered Render(const std::string &stream, int width = 576, size_t chunk = 0) {
   Rendered run;
   run.dir = FreshDir();
+  run.guard = FreshDirGuard(run.dir);
   rwsim::EngineOptions options;
   options.widthDots = width;
   options.outDir = run.dir;
