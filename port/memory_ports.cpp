@@ -32,16 +32,17 @@ uint32_t CapacityFromText(const char *name) {
 }
 }  // namespace
 
-bool VqMemoryIO::OpenBuffer(uint32_t capacity) {
+bool BufferPort::OpenBuffer(uint32_t capacity) {
   ClearFlags();
   if (capacity == 0 || !buffer_.Allocate(capacity)) return false;
+  buffer_.Data()[0] = 0;  // the hex text is terminated from the start
   SetOpened(true);
   SetReadEnded(true);
   SetReadCanceled(true);
   return IsOpened();
 }
 
-bool VqMemoryIO::OpenDefault(const char *name) {
+bool BufferPort::OpenDefault(const char *name) {
   ClearFlags();
   uint32_t capacity = CapacityFromText(name);
   return capacity > 0 && OpenBuffer(capacity);
@@ -54,22 +55,6 @@ int VqMemoryIO::WriteDevice(const uint8_t *buffer, int count, unsigned) {
   if (at < 0) return -1;
   if (count > 0) std::memcpy(buffer_.Data() + at, buffer, static_cast<size_t>(count));
   return count;
-}
-
-bool VqHexCmdGeneratorIO::OpenBuffer(uint32_t capacity) {
-  ClearFlags();
-  if (capacity == 0 || !buffer_.Allocate(capacity)) return false;
-  buffer_.Data()[0] = 0;
-  SetOpened(true);
-  SetReadEnded(true);
-  SetReadCanceled(true);
-  return IsOpened();
-}
-
-bool VqHexCmdGeneratorIO::OpenDefault(const char *name) {
-  ClearFlags();
-  uint32_t capacity = CapacityFromText(name);
-  return capacity > 0 && OpenBuffer(capacity);
 }
 
 // Each write becomes one line: "1B 40 \r\n", terminated but not counted.

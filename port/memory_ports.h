@@ -31,36 +31,33 @@ class FixedBuffer {
   std::atomic<uint32_t> length_{0};
 };
 
-class VqMemoryIO : public virtual VqIO {
+// The two buffer ports: a buffer of the caller's capacity allocated at open,
+// never moved or grown, so pointers handed out stay valid while the handle
+// lives (even after a close).
+class BufferPort : public virtual VqIO {
  public:
   bool OpenBuffer(uint32_t capacity);
-  const uint8_t *GetData() const { return buffer_.Data(); }
   uint32_t GetLength() const { return buffer_.Length(); }
   void Clear() { buffer_.Clear(); }
-
+  // Opens from a decimal capacity text.
   bool OpenDefault(const char *name) override;
-  int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
 
- private:
-  // The buffer lives until the port object goes: pointers handed to the
-  // caller stay valid while the handle lives, even after a close.
+ protected:
   FixedBuffer buffer_;
 };
 
-class VqHexCmdGeneratorIO : public virtual VqIO {
+class VqMemoryIO : public BufferPort {
  public:
-  bool OpenBuffer(uint32_t capacity);
+  const uint8_t *GetData() const { return buffer_.Data(); }
+  int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
+};
+
+class VqHexCmdGeneratorIO : public BufferPort {
+ public:
   // Appends the caller's text as its own line: characters taken, or -1.
   int WriteString(const char *text);
   const char *GetData() const { return reinterpret_cast<const char *>(buffer_.Data()); }
-  uint32_t GetLength() const { return buffer_.Length(); }
-  void Clear() { buffer_.Clear(); }
-
-  bool OpenDefault(const char *name) override;
   int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
-
- private:
-  FixedBuffer buffer_;
 };
 
 class VqFileIO : public virtual VqIO {
