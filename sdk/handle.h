@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "maintenance/maintenance_state.h"
 #include "port/filter.h"
 #include "port/io.h"
 #include "printer/printer_objects.h"
@@ -92,6 +93,8 @@ class Handle {
   int statusPushMode = 0;
 
   HandleRing ring;
+  // Packet receiver, reply queue and work flag of the maintenance protocol.
+  MaintenanceState maintenance;
 
   VqPosPrinter pos;
   VqLabelPrinter label;

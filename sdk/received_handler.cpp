@@ -32,6 +32,7 @@ void OnPortReceived(const uint8_t *bytes, int count, void *token) {
       }
     }
     h->ring.Append(step.passed, step.passedCount);
+    h->maintenance.Feed(bytes[i]);
   }
   events.received.Fire(token, bytes, count);
 }

@@ -1,0 +1,81 @@
+// The maintenance side of one handle: the packet receiver fed by the port's
+// worker thread, the queue where replies wait for their requester, the
+// firmware version text and the work-enabled flag callers cancel with.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maintenance/packet_stream_codec.h"
+
+namespace rw {
+
+struct ReplyRecord {
+  uint16_t cmd = 0;
+  uint32_t para = 0;
+  std::vector<uint8_t> data;
+};
+
+class MaintenanceState {
+ public:
+  static constexpr size_t kFirmwareTextSize = 256;
+  using Clock = std::chrono::steady_clock;
+
+  // Worker thread only: one received byte.
+  void Feed(uint8_t b);
+  // Before the port delivers anything (the open sets it).
+  void SetChecks(bool header, bool data) { receiver_.SetChecks(header, data); }
+
+  bool WorkEnabled() const { return workEnabled_.load(std::memory_order_acquire); }
+  // Turning work off wakes every wait on this handle at once.
+  void SetWorkEnabled(bool on);
+
+  void ClearReplies();
+  size_t QueuedReplies();
+  // Removes and returns the oldest record with this cmd and para.
+  std::optional<ReplyRecord> TakeReply(uint16_t cmd, uint32_t para);
+
+  // Calls `check(queue)` under the packet mutex now and after every change
+  // to the queue until it returns true (then true), the deadline passes or
+  // `usable()` turns false (then false). `usable` is re-checked at least
+  // every few milliseconds, so a port closing underneath is noticed even
+  // though nothing signals it.
+  template <class Check, class Usable>
+  bool WaitUntil(Clock::time_point deadline, Usable usable, Check check);
+
+  // Pauses up to `ms`, ending early when work is turned off.
+  void Pause(unsigned ms);
+
+  std::string FirmwareVersion();
+
+ private:
+  static constexpr auto kRecheck = std::chrono::milliseconds(10);
+
+  PacketReceiver receiver_;  // worker thread only
+  std::mutex mutex_;         // the packet mutex
+  std::condition_variable changed_;
+  std::deque<ReplyRecord> queue_;
+  char firmware_[kFirmwareTextSize] = {};
+  std::atomic<bool> workEnabled_{false};
+};
+
+template <class Check, class Usable>
+bool MaintenanceState::WaitUntil(Clock::time_point deadline, Usable usable, Check check) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!usable()) return false;
+    if (check(queue_)) return true;
+    auto now = Clock::now();
+    if (now >= deadline) return false;
+    changed_.wait_until(lock, std::min(deadline, now + kRecheck));
+  }
+}
+
+}  // namespace rw
