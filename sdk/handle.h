@@ -16,7 +16,7 @@
 #include "port/filter.h"
 #include "port/io.h"
 #include "printer/printer_objects.h"
-#include "sdk/status.h"
+#include "sdk/status_codec.h"
 
 namespace rw {
 

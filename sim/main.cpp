@@ -1,0 +1,225 @@
+// rollwise-vprinter: plays a thermal printer on loopback ports for tests,
+// demos and users without hardware. Every service is one command-line
+// option; see --help.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/context.h"
+#include "sim/control_service.h"
+#include "sim/endpoint.h"
+#include "sim/service.h"
+#include "sim/tcp_print_service.h"
+
+#ifdef ROLLWISE_VPRINTER_RENDER
+#include "sim/render/print_engine.h"
+#endif
+
+using namespace rwsim;
+
+namespace {
+
+struct Launch {
+  Context &ctx;
+  std::vector<std::unique_ptr<Service>> services;
+  PrinterCore::Config printer;
+  std::string outDir, renderFile;
+  int widthDots = 576;
+};
+
+struct Option {
+  const char *name;
+  const char *argument;  // null for a switch
+  const char *help;
+  std::function<bool(Launch &, const std::string &)> apply;
+};
+
+bool Number(const std::string &text, unsigned long max, unsigned long *value) {
+  try {
+    size_t used = 0;
+    *value = std::stoul(text, &used, 0);
+    return used == text.size() && *value <= max;
+  } catch (...) {
+    return false;
+  }
+}
+
+template <class S>
+std::function<bool(Launch &, const std::string &)> AddService() {
+  return [](Launch &l, const std::string &arg) {
+    auto at = ParseEndpoint(arg);
+    if (!at) return false;
+    l.services.push_back(std::make_unique<S>(l.ctx, *at));
+    return true;
+  };
+}
+
+// One line per option: services add themselves here.
+const std::vector<Option> &Options() {
+  static const std::vector<Option> options = {
+      {"--tcp", "HOST:PORT", "print data over TCP (port 0 picks a free port; default 127.0.0.1:9100)",
+       AddService<TcpPrintService>()},
+      {"--control", "HOST:PORT", "control port taking line commands (offline, error, silent, hangup, reset, ...)",
+       AddService<ControlService>()},
+      {"--offline", nullptr, "start off-line", [](Launch &l, const std::string &) { return l.ctx.core.SetOffline(true), true; }},
+      {"--error", "BITS", "start reporting these error status bits",
+       [](Launch &l, const std::string &a) {
+         unsigned long v;
+         return Number(a, 0xFFFFFF, &v) && (l.ctx.core.SetError(static_cast<uint32_t>(v)), true);
+       }},
+      {"--silent", nullptr, "start silent: read everything, answer nothing",
+       [](Launch &l, const std::string &) { return l.ctx.core.SetSilent(true), true; }},
+      {"--push-interval", "MS", "period of pushed status packets (default 1000)",
+       [](Launch &l, const std::string &a) {
+         unsigned long v;
+         return Number(a, 60000, &v) && v > 0 && (l.ctx.settings.pushIntervalMs = static_cast<unsigned>(v), true);
+       }},
+      {"--print-speed", "BYTES", "print at most BYTES per second (default: as fast as data arrives)",
+       [](Launch &l, const std::string &a) {
+         unsigned long v;
+         return Number(a, 1ul << 30, &v) && (l.printer.printBytesPerSecond = static_cast<unsigned>(v), true);
+       }},
+      {"--verbose", nullptr, "log received and sent bytes in hex on standard error",
+       [](Launch &l, const std::string &) { return l.ctx.out.verbose = true, true; }},
+#ifdef ROLLWISE_VPRINTER_RENDER
+      {"--out", "DIR", "render what is printed into DIR; one JSON line per job on standard output",
+       [](Launch &l, const std::string &a) { return !a.empty() && (l.outDir = a, true); }},
+      {"--render", "FILE", "render a captured print stream (needs --out) and exit, without network",
+       [](Launch &l, const std::string &a) { return !a.empty() && (l.renderFile = a, true); }},
+      {"--width", "DOTS", "print width in dots for rendering (default 576)",
+       [](Launch &l, const std::string &a) {
+         unsigned long v;
+         return Number(a, 8192, &v) && v >= 8 && (l.widthDots = static_cast<int>(v), true);
+       }},
+#endif
+  };
+  return options;
+}
+
+void Usage(FILE *to) {
+  std::fprintf(to, "usage: rollwise-vprinter [options]\n\n");
+  for (const auto &o : Options()) {
+    std::string left = std::string(o.name) + (o.argument ? std::string(" ") + o.argument : "");
+    std::fprintf(to, "  %-22s %s\n", left.c_str(), o.help);
+  }
+  std::fprintf(to, "  %-22s %s\n", "--help", "this text");
+  std::fprintf(to,
+               "\nStandard output gets one line per service (\"tcp 127.0.0.1:40123\"), then \"ready\".\n"
+               "SIGINT or SIGTERM, or \"quit\" on the control port, ends the printer.\n");
+}
+
+// Parses the command line into `launch`; 0 to go on, else an exit status.
+int Parse(int argc, char **argv, Launch &launch) {
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i];
+    if (name == "--help" || name == "-h") {
+      Usage(stdout);
+      return -1;
+    }
+    const Option *found = nullptr;
+    for (const auto &o : Options())
+      if (name == o.name) found = &o;
+    if (!found) {
+      std::fprintf(stderr, "rollwise-vprinter: unknown option %s\n", name.c_str());
+      Usage(stderr);
+      return 2;
+    }
+    std::string arg;
+    if (found->argument) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "rollwise-vprinter: %s needs %s\n", found->name, found->argument);
+        return 2;
+      }
+      arg = argv[++i];
+    }
+    if (!found->apply(launch, arg)) {
+      std::fprintf(stderr, "rollwise-vprinter: bad value for %s: %s\n", found->name, arg.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
+
+#ifdef ROLLWISE_VPRINTER_RENDER
+int RenderFile(Launch &l) {
+  std::ifstream in(l.renderFile, std::ios::binary);
+  if (!in) {
+    l.ctx.out.Error("cannot read " + l.renderFile);
+    return 1;
+  }
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  PrintEngine engine(EngineOptions{l.widthDots, l.outDir}, [&](const std::string &json) { l.ctx.out.Line(json); });
+  engine.Feed(data.data(), data.size());
+  engine.Flush();
+  return 0;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // Signals are taken by the main thread alone (sigtimedwait below); every
+  // thread started from here on inherits the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  Context ctx;
+  Launch launch{ctx, {}, {}, {}, {}, 576};
+  if (int status = Parse(argc, argv, launch); status != 0) return status < 0 ? 0 : status;
+
+#ifdef ROLLWISE_VPRINTER_RENDER
+  if (!launch.renderFile.empty()) {
+    if (launch.outDir.empty()) {
+      std::fprintf(stderr, "rollwise-vprinter: --render needs --out DIR\n");
+      return 2;
+    }
+    return RenderFile(launch);
+  }
+  std::unique_ptr<PrintEngine> engine;
+  if (!launch.outDir.empty()) {
+    engine = std::make_unique<PrintEngine>(EngineOptions{launch.widthDots, launch.outDir},
+                                           [&](const std::string &json) { ctx.out.Line(json); });
+    ctx.core.SetPrintSink([&](const uint8_t *data, size_t n) { engine->Feed(data, n); });
+  }
+#endif
+
+  if (launch.services.empty()) AddService<TcpPrintService>()(launch, "127.0.0.1:9100");
+  ctx.core.Configure(launch.printer);
+  ctx.core.Start();
+
+  int status = 0;
+  size_t started = 0;
+  for (; started < launch.services.size(); ++started) {
+    std::string error;
+    if (!launch.services[started]->Start(&error)) {
+      ctx.out.Error(error);
+      status = 1;
+      break;
+    }
+  }
+  if (status == 0) {
+    ctx.out.Line("ready");
+    timespec slice{0, 100 * 1000 * 1000};
+    while (!ctx.exit.WaitFor(0)) {
+      if (sigtimedwait(&stopSignals, nullptr, &slice) > 0) break;
+    }
+  }
+  for (size_t i = started; i-- > 0;) launch.services[i]->Stop();
+  ctx.core.Stop();
+#ifdef ROLLWISE_VPRINTER_RENDER
+  if (engine) engine->Flush();
+#endif
+  return status;
+}
