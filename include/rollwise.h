@@ -135,6 +135,19 @@ JX_API int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text
 
 /* ---- network and serial ports ---- */
 
+/** Connects to a network printer over TCP: `remote` is a dotted IPv4
+ *  address or a host name, `port` usually 9100; `local_address` (may be
+ *  NULL) binds the local side. A `timeout_ms` above 0 bounds the connect;
+ *  0 leaves it to the system. With `status_push_mode` nonzero the printer is
+ *  switched into pushing status packets first, and the open fails when it
+ *  does not answer that handshake within about 6 s. Fires the opened or
+ *  open-failed event; a connection the printer resets closes itself. */
+JX_API JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int port, int timeout_ms,
+                                 int status_push_mode);
+/** 1 while the link is judged alive: the port is open and, in status push
+ *  mode, a status packet arrived within the last 10 s (TCP) or 6 s (other
+ *  ports). 0 otherwise or for an invalid handle. */
+JX_API int JX_Port_IsConnectionValid(JX_HANDLE handle);
 /** Opens a serial device: `name` without '/' is looked up under /dev
  *  ("ttyUSB0"), a path is used as given. Data bits 5-8 (others: 8), parity
  *  0 none / 1 odd / 2 even / 3 mark / 4 space, stop bits 0 one / 1 one and a
@@ -182,6 +195,47 @@ JX_API int JX_Port_GetComFlowControlCTSSignal(JX_HANDLE handle);
 /* ======================================================================
  * Printer status and information (JX_Printer_, status queries)
  * ====================================================================== */
+
+/* What the printer reported in its status packets (status push mode; see
+ * JX_Port_OpenTcp). Each getter returns 1 after copying (NULL outputs are
+ * skipped), 0 for an invalid handle; before any packet the values are 0.
+ * Times are milliseconds since 1970-01-01 UTC of the packet's arrival. */
+JX_API int JX_Printer_GetPrinterStatusInfo(JX_HANDLE handle, uint64_t *error_status, uint64_t *info_status,
+                                           uint64_t *time_ms);
+JX_API int JX_Printer_GetPrinterPrintedInfo(JX_HANDLE handle, unsigned int *printed, uint64_t *time_ms);
+JX_API int JX_Printer_GetPrinterReceivedInfo(JX_HANDLE handle, unsigned int *received, uint64_t *time_ms);
+/** The printer's three resolution values; the third is its dots per unit of
+ *  the label position adjustment. */
+JX_API int JX_Printer_GetPrinterResolutionInfo(JX_HANDLE handle, int *first, int *second, int *third);
+/** Label position adjustment A and B in the printer's unit (dots divided by
+ *  the third resolution value); 0 and nothing written while that is unknown. */
+JX_API int JX_Printer_GetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, double *a, double *b,
+                                                            uint64_t *time_ms);
+/** The firmware text from the printer's communication-test reply: copied
+ *  into `buffer` cut to `size` - 1 characters and always terminated;
+ *  `required` gets its length + 1. Returns 1, or 0 for an invalid handle. */
+JX_API int JX_Printer_GetPrinterFirmwareVersion(JX_HANDLE handle, char *buffer, int size, int *required);
+
+/** Drops the data the printer received but has not printed (10 05 FF 01 02). */
+JX_API int JX_Printer_ClearPrinterBuffer(JX_HANDLE handle);
+/** Clears the printer's error state (10 05 01 and 61 zero bytes). */
+JX_API int JX_Printer_ClearPrinterError(JX_HANDLE handle);
+/** Sets the label position adjustment, in the unit of the getter above;
+ *  each value must come to -128..127 dots. */
+JX_API int JX_Printer_SetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, double a, double b);
+
+/** Asks for the four real-time status bytes (DLE EOT 1..4), repeating the
+ *  request every 300 ms: byte 0 of the result answers DLE EOT 1, byte 3
+ *  DLE EOT 4 (read the result as unsigned). 0 on time-out or failure. */
+JX_API int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms);
+/** 1 once the printer confirms that everything sent before this call was
+ *  printed; 0 on time-out, printer error, going off-line, a lost link or
+ *  when the exit-query flag is set. Without status push mode it asks for
+ *  the real-time status first, so it may take up to twice `timeout_ms`. */
+JX_API int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms);
+/** A nonzero flag makes running and later JX_Pos_QueryPrintResult calls on
+ *  this handle return 0 until the flag is set back to 0. Returns 1. */
+JX_API int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag);
 
 /* ======================================================================
  * Maintenance protocol (JX_Proto_, JX_CRC_Encrypt)

@@ -1,21 +1,17 @@
 #include "maintenance/maintenance_state.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "maintenance/receive_hook.h"
 
 namespace rw {
 
-void MaintenanceState::Feed(uint8_t b) {
-  if (!receiver_.Feed(b)) return;
-  const StreamPacket &p = receiver_.Packet();
+MaintenanceState::MaintenanceState() { InstallMaintenanceReceiver(); }
+
+void MaintenanceState::Deliver(const StreamPacket &p) {
   ReplyRecord record{p.cmd, p.para, std::vector<uint8_t>(p.data, p.data + p.length)};
   {
     std::lock_guard lock(mutex_);
-    if (p.cmd == kCmdCommunicationTest) {
-      size_t n = std::min<size_t>(p.length, kFirmwareTextSize - 1);
-      std::memcpy(firmware_, p.data, n);
-      firmware_[n] = '\0';
-    }
     queue_.push_back(std::move(record));
   }
   changed_.notify_all();
@@ -53,11 +49,6 @@ std::optional<ReplyRecord> MaintenanceState::TakeReply(uint16_t cmd, uint32_t pa
 void MaintenanceState::Pause(unsigned ms) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !WorkEnabled(); });
-}
-
-std::string MaintenanceState::FirmwareVersion() {
-  std::lock_guard lock(mutex_);
-  return std::string(firmware_);
 }
 
 }  // namespace rw

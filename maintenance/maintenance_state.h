@@ -25,11 +25,15 @@ struct ReplyRecord {
 
 class MaintenanceState {
  public:
-  static constexpr size_t kFirmwareTextSize = 256;
   using Clock = std::chrono::steady_clock;
 
-  // Worker thread only: one received byte.
-  void Feed(uint8_t b);
+  MaintenanceState();
+
+  // Worker thread only: one received byte; a packet it completes is
+  // returned (valid until the next byte) but not yet queued.
+  const StreamPacket *Receive(uint8_t b) { return receiver_.Feed(b) ? &receiver_.Packet() : nullptr; }
+  // Queues a reply and wakes its requester.
+  void Deliver(const StreamPacket &p);
   // Before the port delivers anything (the open sets it).
   void SetChecks(bool header, bool data) { receiver_.SetChecks(header, data); }
 
@@ -53,16 +57,13 @@ class MaintenanceState {
   // Pauses up to `ms`, ending early when work is turned off.
   void Pause(unsigned ms);
 
-  std::string FirmwareVersion();
-
  private:
   static constexpr auto kRecheck = std::chrono::milliseconds(10);
 
   PacketReceiver receiver_;  // worker thread only
-  std::mutex mutex_;         // the packet mutex
+  std::mutex mutex_;         // guards the reply queue
   std::condition_variable changed_;
   std::deque<ReplyRecord> queue_;
-  char firmware_[kFirmwareTextSize] = {};
   std::atomic<bool> workEnabled_{false};
 };
 

@@ -39,6 +39,13 @@ int HandleRing::Available() {
   return static_cast<int>((write_ + kCapacity - read_) % kCapacity);
 }
 
+bool HandleRing::WaitFor(int count, unsigned ms) {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+    return static_cast<int>((write_ + kCapacity - read_) % kCapacity) >= count;
+  });
+}
+
 void HandleRing::Clear() {
   std::lock_guard lock(mutex_);
   read_ = write_ = 0;

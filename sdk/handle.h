@@ -51,6 +51,9 @@ class HandleRing {
   int Take(uint8_t *out, int count, unsigned timeoutMs, int stop, StillOpen stillOpen);
   int Available();
   void Clear();
+  // Waits until at least `count` bytes are held or `ms` passed: the query
+  // loops' pause, ended early by arriving bytes.
+  bool WaitFor(int count, unsigned ms);
 
  private:
   int TakeLocked(uint8_t *out, int count, int stop, bool *stopped);
@@ -95,6 +98,16 @@ class Handle {
   HandleRing ring;
   // Packet receiver, reply queue and work flag of the maintenance protocol.
   MaintenanceState maintenance;
+
+  // Firmware identification that the maintenance receiver keeps from the
+  // reply to a communication test; packetMutex also guards its reply queue.
+  std::mutex packetMutex;
+  std::string firmwareVersion;
+
+  // Print-result queries send their count modulo 10 as the process id; a
+  // nonzero exit-query flag makes them give up (set from any thread).
+  std::atomic<uint32_t> printResultCounter{0};
+  std::atomic<int> exitQuery{0};
 
   VqPosPrinter pos;
   VqLabelPrinter label;

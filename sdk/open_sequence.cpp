@@ -6,12 +6,13 @@
 
 #include "sdk/events.h"
 #include "sdk/received_handler.h"
+#include "sdk/status_push.h"
 #include "sdk/registry.h"
 
 namespace rw {
 namespace {
 
-std::atomic<HandshakeFn> g_handshake{nullptr};
+std::atomic<HandshakeFn> g_handshake{&RunStatusPushHandshake};
 
 // Attach runs inside the open, on the opener's thread.
 bool Attach(void *token) {

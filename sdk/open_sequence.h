@@ -29,8 +29,8 @@ void *RunOpenSequence(const OpenRequest &request);
 // notification with the name given to the open, in every case.
 void *FinishPortOpen(void *token, const char *name);
 
-// Hooks the status push handshake into the attach step (installed by the
-// receive path).
+// Replaces the status push handshake of the attach step (the receive
+// path's RunStatusPushHandshake unless changed).
 using HandshakeFn = bool (*)(Handle &);
 void SetStatusPushHandshake(HandshakeFn fn);
 

@@ -6,11 +6,18 @@
 
 namespace rw {
 
+class Handle;
+
 // On the port's worker thread, per chunk: status packets to the status
 // record and printer events, other bytes to the receive ring, every byte
 // to the maintenance receiver, then the port-received event.
 void OnPortReceived(const uint8_t *bytes, int count, void *token);
 // After every write of at least one byte: the port-written event.
 void OnPortWritten(const uint8_t *bytes, int count, void *token);
+
+// The maintenance packet receiver sees every received byte, status bytes
+// included, in order; it is installed by the maintenance protocol.
+using MaintenanceReceiverFn = void (*)(Handle &handle, const uint8_t *bytes, int count);
+void SetMaintenanceReceiver(MaintenanceReceiverFn fn);
 
 }  // namespace rw

@@ -1,0 +1,66 @@
+// BSD sockets under the socket ports. The socket is non-blocking and every
+// wait is a poll() that a wake-up descriptor can end, so closing never
+// depends on a blocked system call noticing a closed descriptor (Linux
+// does not end a recv() when another thread closes its socket).
+#pragma once
+
+#include <atomic>
+#include <shared_mutex>
+
+#include "port/socket_io.h"
+
+namespace rw {
+
+class VqSocketIO_posix : public virtual VqSocketIO {
+ public:
+  VqSocketIO_posix() = default;
+  ~VqSocketIO_posix() override;
+
+  bool Bind(const char *address, int port) override;
+  bool SetLinger(bool on, int seconds) override;
+  bool SetReuseAddress(bool on) override;
+  bool SetSendBufferSize(int bytes) override;
+  bool SetReceiveBufferSize(int bytes) override;
+  bool SetReceiveTimeout(unsigned ms) override;
+  bool SetSendTimeout(unsigned ms) override;
+
+ protected:
+  enum class Wait { Ready, TimedOut, Closing };
+
+  // A fresh non-blocking socket of `type`; false when the system refuses.
+  bool CreateSocket(int type);
+  // The close both transports end with: cancel reads, wait for the worker,
+  // release the socket.
+  void CloseSocket();
+  // Releases the socket now, ending any wait on it (the worker's receive).
+  void ReleaseSocket();
+  // Waits for `events` up to `timeoutMs` (0: no limit) or a close.
+  Wait WaitFor(int fd, short events, unsigned timeoutMs);
+  void WakeWaiters();
+  // For the destructors of the transports: the worker calls their virtual
+  // reads, so it must be gone before their part of the object is.
+  void EndWorkerBeforeDestruction();
+
+  // Runs fn(fd) while the socket cannot be released underneath; fd is -1
+  // once it is (or while it is closing).
+  template <class Fn>
+  auto WithSocket(Fn &&fn) {
+    std::shared_lock lock(fdLock_);
+    return fn(closing_.load() ? -1 : fd_);
+  }
+  unsigned SendTimeout() const { return sendTimeoutMs_.load(); }
+  unsigned ReceiveTimeout() const { return recvTimeoutMs_.load(); }
+  bool SetOption(int level, int name, const void *value, unsigned size);
+
+ private:
+  int fd_ = -1;
+  int wakeFd_ = -1;
+  std::atomic<bool> closing_{false};
+  std::shared_mutex fdLock_;
+  std::atomic<unsigned> sendTimeoutMs_{0}, recvTimeoutMs_{0};
+};
+
+// Dotted IPv4 text to a network-order address; false for anything else.
+bool ParseIPv4(const char *text, uint32_t *address);
+
+}  // namespace rw

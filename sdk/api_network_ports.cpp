@@ -1,0 +1,74 @@
+// Opening TCP and UDP handles, and the link supervision of status push mode.
+#include <memory>
+#include <string>
+
+#include "port/posix/tcp_client_io_posix.h"
+#include "port/posix/udp_client_io_posix.h"
+#include "rollwise.h"
+#include "sdk/call_frame.h"
+#include "sdk/network_open.h"
+#include "sdk/open_sequence.h"
+#include "sdk/status_push.h"
+
+using namespace rw;
+
+namespace {
+// Parameter texts keep what a 300-byte field always kept.
+std::string Kept(const char *text) { return std::string(text ? text : "").substr(0, 299); }
+
+constexpr unsigned kKeepAliveIdleMs = 6000, kKeepAliveIntervalMs = 2000, kKeepAliveProbes = 3;
+}  // namespace
+
+namespace rw {
+
+void *OpenUdpHandle(const char *local, int localPort, const char *remote, int remotePort,
+                    const std::function<void(Handle &)> &prepare) {
+  if (remote == nullptr || *remote == '\0') return nullptr;
+  OpenRequest req;
+  req.kind = kKindUdp;
+  req.openPort = [&](Handle &h) {
+    auto port = std::make_unique<VqUdpClientIO_posix>();
+    if (!port->Open(local, localPort, remote, remotePort)) return false;
+    h.port = std::move(port);
+    h.params.udpAddress = Kept(remote);
+    h.params.udpPort = static_cast<uint16_t>(remotePort);
+    return true;
+  };
+  if (prepare) req.afterOpen = prepare;
+  return RunOpenSequence(req);
+}
+
+}  // namespace rw
+
+JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int port, int timeout_ms,
+                          int status_push_mode) {
+  return Guarded<void *>(nullptr, [&] {
+    void *token = nullptr;
+    if (remote != nullptr && *remote != '\0') {
+      OpenRequest req;
+      req.kind = kKindTcp;
+      req.statusPushMode = status_push_mode;
+      req.openPort = [&](Handle &h) {
+        auto tcp = std::make_unique<VqTcpClientIO_posix>();
+        // Above 0 the caller's time-out bounds the connect; otherwise the
+        // system's own connect time applies.
+        if (!tcp->Connect(local_address, remote, port, timeout_ms > 0 ? static_cast<unsigned>(timeout_ms) : 0))
+          return false;
+        h.port = std::move(tcp);
+        h.params.tcpAddress = Kept(remote);
+        h.params.tcpPort = static_cast<uint16_t>(port);
+        return true;
+      };
+      req.afterOpen = [](Handle &h) {
+        if (auto *tcp = dynamic_cast<VqTcpClientIO *>(h.Active()))
+          tcp->SetKeepAliveValues(true, kKeepAliveIdleMs, kKeepAliveIntervalMs, kKeepAliveProbes);
+      };
+      token = RunOpenSequence(req);
+    }
+    return FinishPortOpen(token, remote);
+  });
+}
+
+int JX_Port_IsConnectionValid(JX_HANDLE handle) {
+  return WithHandle(handle, 0, [](Handle &h) { return ConnectionAlive(h) ? 1 : 0; });
+}

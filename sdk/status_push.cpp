@@ -1,0 +1,73 @@
+#include "sdk/status_push.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "maintenance/packet_codec.h"
+#include "port/clock.h"
+
+namespace rw {
+
+uint8_t StatusPushTransportCode(int kind) {
+  switch (kind) {
+    case kKindUsb: return 1;
+    case kKindTcp: return 2;
+    case kKindSerial: return 3;
+    default: return 0;  // Bluetooth and everything else
+  }
+}
+
+bool RunStatusPushHandshake(Handle &h) {
+  VqIO *port = h.Active();
+  if (port == nullptr) return false;
+  thread_local std::mt19937 draw{std::random_device{}()};
+  const uint8_t r1 = static_cast<uint8_t>(draw()), r2 = static_cast<uint8_t>(draw()),
+                r3 = static_cast<uint8_t>(draw()), r4 = static_cast<uint8_t>(draw());
+  static const uint8_t kClearBuffer[] = {0x10, 0x05, 0xFF, 0x01, 0x02};
+  static const uint8_t kDeviceQuery[] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
+  const auto query = BuildPacket(0xFF, kCmdCommunicationTest, 0, kDeviceQuery, sizeof kDeviceQuery);
+  const auto enable = MakeStatusPushEnable(r1, r2, StatusPushTransportCode(h.kind), r3, r4);
+  const uint16_t expected = HandshakeAnswer(r1, r2, r3, r4);
+
+  auto send = [&](const uint8_t *bytes, size_t n) {
+    if (port->IsOpened()) port->Write(bytes, static_cast<int>(n), StatusPush::kWriteTimeoutMs);
+  };
+  for (int round = 0; round < StatusPush::kRounds; ++round) {
+    send(kClearBuffer, sizeof kClearBuffer);
+    send(kClearBuffer, sizeof kClearBuffer);
+    send(query.data(), query.size());
+    {
+      std::lock_guard lock(h.statusLock);
+      h.status.handshakeExpected = expected;
+    }
+    send(enable.data(), enable.size());
+    const uint64_t start = MonotonicMs();
+    while (port->IsOpened() && MonotonicMs() - start < StatusPush::kRoundWaitMs) {
+      {
+        std::lock_guard lock(h.statusLock);
+        if (h.status.handshakeAnswer == expected && h.status.protocolVersion >= StatusPush::kMinProtocolVersion)
+          return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return false;
+}
+
+bool ConnectionAlive(Handle &h) {
+  if (!h.IsOpen()) return false;
+  if (h.statusPushMode == 0) return true;
+  const uint64_t window = h.kind == kKindTcp ? StatusPush::kAliveWindowTcpMs : StatusPush::kAliveWindowMs;
+  uint64_t last;
+  {
+    std::lock_guard lock(h.statusLock);
+    last = h.status.statusTime;
+  }
+  const uint64_t now = EpochMs();
+  // A wall clock set back makes the last packet look fresh rather than
+  // ancient; supervision resumes with the next packet.
+  return now < last || now - last < window;
+}
+
+}  // namespace rw

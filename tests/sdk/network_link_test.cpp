@@ -1,0 +1,253 @@
+// TCP handles against the virtual printer process: opening with and without
+// status push mode, what the printer pushes, and how the link ends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rollwise.h"
+#include "tests/support/netns.h"
+#include "tests/support/vprinter_process.h"
+
+namespace {
+
+using namespace std::chrono;
+using Clock = steady_clock;
+
+// Port events arrive on library threads; the test waits for them here.
+struct PortEvents {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::pair<JX_HANDLE, std::string>> opened, failed;
+  std::vector<JX_HANDLE> closed;
+  std::vector<uint64_t> errors;
+
+  template <class Pred>
+  bool WaitUntil(Pred pred, milliseconds limit) {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, limit, pred);
+  }
+};
+PortEvents *g_events = nullptr;
+
+void OnOpened(JX_HANDLE h, const char *name, void *) {
+  std::lock_guard lock(g_events->m);
+  g_events->opened.emplace_back(h, name ? name : "");
+  g_events->cv.notify_all();
+}
+void OnFailed(JX_HANDLE h, const char *name, void *) {
+  std::lock_guard lock(g_events->m);
+  g_events->failed.emplace_back(h, name ? name : "");
+  g_events->cv.notify_all();
+}
+void OnClosed(JX_HANDLE h, void *) {
+  std::lock_guard lock(g_events->m);
+  g_events->closed.push_back(h);
+  g_events->cv.notify_all();
+}
+void OnStatus(JX_HANDLE, uint64_t error, uint64_t, void *) {
+  std::lock_guard lock(g_events->m);
+  g_events->errors.push_back(error);
+  g_events->cv.notify_all();
+}
+
+class NetworkLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_events = &events;
+    JX_Port_AddOnPortOpenedEvent(OnOpened, nullptr);
+    JX_Port_AddOnPortOpenFailedEvent(OnFailed, nullptr);
+    JX_Port_AddOnPortClosedEvent(OnClosed, nullptr);
+    JX_Printer_AddOnPrinterStatusEvent(OnStatus, nullptr);
+  }
+  void TearDown() override {
+    if (handle) JX_Port_Close(handle);
+    JX_Port_RemoveOnPortOpenedEvent(OnOpened);
+    JX_Port_RemoveOnPortOpenFailedEvent(OnFailed);
+    JX_Port_RemoveOnPortClosedEvent(OnClosed);
+    JX_Printer_RemoveOnPrinterStatusEvent(OnStatus);
+    g_events = nullptr;
+  }
+  JX_HANDLE Open(rwtest::VPrinterProcess &vp, int push) {
+    return JX_Port_OpenTcp(nullptr, "127.0.0.1", vp.TcpPort(), 3000, push);
+  }
+
+  PortEvents events;
+  JX_HANDLE handle = nullptr;
+};
+
+TEST_F(NetworkLink, OpensWithoutStatusPushAndCarriesBytesBothWays) {
+  rwtest::VPrinterProcess vp;
+  ASSERT_TRUE(vp.Ready());
+  handle = Open(vp, 0);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(JX_Port_IsOpened(handle), 1);
+  EXPECT_EQ(JX_Port_IsConnectionValid(handle), 1);
+  EXPECT_TRUE(events.WaitUntil([&] { return events.opened.size() == 1; }, 2s));
+  EXPECT_EQ(events.opened[0], std::make_pair(handle, std::string("127.0.0.1")));
+
+  const uint8_t request[] = {0x10, 0x04, 0x01};
+  ASSERT_EQ(JX_Port_Write(handle, request, 3, 1000), 3);
+  uint8_t answer = 0;
+  EXPECT_EQ(JX_Port_Read(handle, &answer, 1, 2000), 1);
+  EXPECT_EQ(answer, 0x12);
+  EXPECT_EQ(vp.Control("wait-printed 2000"), "ok");
+  EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x0 silent=0 received=3 printed=3 buffered=0");
+  // Without push mode nothing but answers ever arrives.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(JX_Port_Available(handle), 0);
+}
+
+TEST_F(NetworkLink, StatusPushHandshakeSucceedsAndPacketsStayOutOfTheRing) {
+  rwtest::VPrinterProcess vp({"--push-interval", "200", "--error", "0x010203"});
+  ASSERT_TRUE(vp.Ready());
+  handle = Open(vp, 1);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(JX_Port_IsConnectionValid(handle), 1);
+
+  int first = 0, second = 0, third = 0;
+  EXPECT_EQ(JX_Printer_GetPrinterResolutionInfo(handle, &first, &second, &third), 1);
+  EXPECT_EQ(std::vector<int>({first, second, third}), std::vector<int>({203, 72, 8}));
+  uint64_t error = 0, info = 0, when = 0;
+  EXPECT_EQ(JX_Printer_GetPrinterStatusInfo(handle, &error, &info, &when), 1);
+  EXPECT_EQ(error, 0x010203u) << "type 0 carries error byte 0, type 6 bytes 1 and 2";
+  EXPECT_EQ(info & 0x01, 0x01u) << "an error stops the printer";
+  EXPECT_GT(when, 0u);
+  EXPECT_TRUE(events.WaitUntil([&] { return !events.errors.empty() && events.errors.back() == 0x010203u; }, 2s));
+
+  // Packets keep coming while a real-time answer travels between them; the
+  // ring gets the answer and nothing else.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(JX_Port_Available(handle), 0);
+  const uint8_t request[] = {0x10, 0x04, 0x04};
+  ASSERT_EQ(JX_Port_Write(handle, request, 3, 1000), 3);
+  uint8_t answer[4] = {};
+  EXPECT_EQ(JX_Port_Read(handle, answer, 4, 1000), 1);
+  EXPECT_EQ(answer[0], 0x12);
+
+  unsigned received = 0;
+  ASSERT_TRUE(events.WaitUntil(
+      [&] { return JX_Printer_GetPrinterReceivedInfo(handle, &received, nullptr) == 1 && received > 0; }, 2s));
+  EXPECT_GE(received, 3u + 5 + 5 + 20 + 15) << "the printer counted the handshake and the request";
+}
+
+TEST_F(NetworkLink, HandshakeAgainstASilentPeerFailsTheOpen) {
+  rwtest::VPrinterProcess vp({"--silent"});
+  ASSERT_TRUE(vp.Ready());
+  auto start = Clock::now();
+  handle = Open(vp, 1);
+  auto took = Clock::now() - start;
+  EXPECT_EQ(handle, nullptr);
+  // Six rounds of one second, then the close of the port gives the silent
+  // peer its three seconds.
+  EXPECT_GE(took, 8900ms);
+  EXPECT_LT(took, 10500ms);
+  ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 2s));
+  EXPECT_EQ(events.failed[0], std::make_pair(JX_HANDLE{nullptr}, std::string("127.0.0.1")));
+  EXPECT_TRUE(events.opened.empty());
+  EXPECT_TRUE(events.closed.empty()) << "the automatic close is not given yet when the handshake fails";
+}
+
+TEST_F(NetworkLink, LinkTurnsInvalidOnceThePrinterFallsSilent) {
+  rwtest::VPrinterProcess vp({"--push-interval", "500"});
+  ASSERT_TRUE(vp.Ready());
+  handle = Open(vp, 1);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(vp.Control("silent on"), "ok");
+  auto silentSince = Clock::now();
+  std::this_thread::sleep_for(8s);
+  EXPECT_EQ(JX_Port_IsConnectionValid(handle), 1) << "TCP links get ten seconds";
+  while (JX_Port_IsConnectionValid(handle) == 1 && Clock::now() - silentSince < 13s)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(JX_Port_IsConnectionValid(handle), 0);
+  EXPECT_EQ(JX_Port_IsOpened(handle), 1);
+  ASSERT_EQ(vp.Control("silent off"), "ok");
+  EXPECT_TRUE(events.WaitUntil([&] { return JX_Port_IsConnectionValid(handle) == 1; }, 2s));
+}
+
+TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
+  rwtest::VPrinterProcess vp;
+  ASSERT_TRUE(vp.Ready());
+  handle = Open(vp, 0);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(vp.Control("hangup"), "ok");
+  std::this_thread::sleep_for(300ms);
+  uint8_t b;
+  EXPECT_EQ(JX_Port_Read(handle, &b, 1, 200), 0);
+  EXPECT_EQ(JX_Port_IsOpened(handle), 1);
+  EXPECT_FALSE(events.WaitUntil([&] { return !events.closed.empty(); }, 300ms));
+  auto start = Clock::now();
+  EXPECT_EQ(JX_Port_Close(handle), 1);
+  EXPECT_LT(Clock::now() - start, 1s) << "the printer has already closed its side";
+  handle = nullptr;
+}
+
+TEST_F(NetworkLink, PrinterResettingClosesTheHandleOnce) {
+  rwtest::VPrinterProcess vp;
+  ASSERT_TRUE(vp.Ready());
+  JX_HANDLE h = Open(vp, 0);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(vp.Control("reset"), "ok");
+  ASSERT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 3s));
+  EXPECT_EQ(events.closed[0], h);
+  // The automatic close drops the handle right after the event.
+  auto start = Clock::now();
+  while (JX_Port_IsOpened(h) != 0 && Clock::now() - start < 2s) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(JX_Port_IsOpened(h), 0);
+  EXPECT_EQ(JX_Port_Close(h), 0) << "the handle is no longer valid";
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(events.closed.size(), 1u);
+}
+
+TEST_F(NetworkLink, ClosingGivesAPeerThatNeverClosesThreeSeconds) {
+  rwtest::VPrinterProcess vp;
+  ASSERT_TRUE(vp.Ready());
+  handle = Open(vp, 0);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(vp.Control("silent on"), "ok");
+  auto start = Clock::now();
+  EXPECT_EQ(JX_Port_Close(handle), 1);
+  auto took = Clock::now() - start;
+  handle = nullptr;
+  EXPECT_GE(took, 3s);
+  EXPECT_LT(took, 4s);
+  EXPECT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 2s));
+}
+
+TEST_F(NetworkLink, HostNamesResolve) {
+  rwtest::VPrinterProcess vp;
+  ASSERT_TRUE(vp.Ready());
+  handle = JX_Port_OpenTcp(nullptr, "localhost", vp.TcpPort(), 3000, 0);
+  EXPECT_NE(handle, nullptr);
+}
+
+TEST_F(NetworkLink, UnknownHostFailsWithTheOpenFailedEvent) {
+  if (!rwtest::RunInPrivateNetwork()) return;
+  EXPECT_EQ(JX_Port_OpenTcp(nullptr, "no-such-printer.invalid", 9100, 2000, 0), nullptr);
+  ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 2s));
+  EXPECT_EQ(events.failed[0].second, "no-such-printer.invalid");
+}
+
+TEST_F(NetworkLink, RefusedAndMissingAddressesFail) {
+  // A port nobody listens on: find one by binding and letting go.
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+  ::close(fd);
+  EXPECT_EQ(JX_Port_OpenTcp(nullptr, "127.0.0.1", ntohs(a.sin_port), 1000, 0), nullptr);
+  EXPECT_EQ(JX_Port_OpenTcp(nullptr, nullptr, 9100, 1000, 0), nullptr);
+  EXPECT_EQ(JX_Port_OpenTcp(nullptr, "", 9100, 1000, 0), nullptr);
+  EXPECT_TRUE(events.WaitUntil([&] { return events.failed.size() == 3; }, 2s));
+  EXPECT_EQ(JX_Port_IsConnectionValid(nullptr), 0);
+}
+
+}  // namespace
