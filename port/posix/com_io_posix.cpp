@@ -54,33 +54,10 @@ tcflag_t CharacterSize(int dataBits) {
   }
 }
 
-// Programs everything but the rate: raw bytes, the character frame and the
-// flow control, reads that return at once with what has arrived.
 bool ApplyLineSettings(int fd, int dataBits, int parity, int stopBits, int flowControl) {
   termios tio{};
   if (tcgetattr(fd, &tio) != 0) return false;
-  cfmakeraw(&tio);
-  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
-  tio.c_cflag |= CLOCAL | CREAD | CharacterSize(dataBits);
-  tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-  switch (parity) {
-    case kParityOdd: tio.c_cflag |= PARENB | PARODD; break;
-    case kParityEven: tio.c_cflag |= PARENB; break;
-    case kParityMark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case kParitySpace: tio.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
-  }
-  if (tio.c_cflag & PARENB) tio.c_iflag |= INPCK;
-  if (stopBits == kStopOneAndHalf || stopBits == kStopTwo) tio.c_cflag |= CSTOPB;
-  if (flowControl == kFlowXonXoff) {
-    tio.c_iflag |= IXON | IXOFF;
-    tio.c_cc[VSTART] = 0x11;
-    tio.c_cc[VSTOP] = 0x13;
-  } else if (flowControl == kFlowCts) {
-    tio.c_cflag |= CRTSCTS;
-  }
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
+  SetLineSettings(&tio, dataBits, parity, stopBits, flowControl);
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
@@ -107,6 +84,34 @@ int OpenExclusive(const std::string &path) {
 }
 
 }  // namespace
+
+void SetLineSettings(termios *line, int dataBits, int parity, int stopBits, int flowControl) {
+  termios &tio = *line;
+  cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
+  tio.c_cflag |= CLOCAL | CREAD | CharacterSize(dataBits);
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  switch (parity) {
+    case kParityOdd: tio.c_cflag |= PARENB | PARODD; break;
+    case kParityEven: tio.c_cflag |= PARENB; break;
+    case kParityMark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case kParitySpace: tio.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  if (tio.c_cflag & PARENB) tio.c_iflag |= INPCK;
+  if (stopBits == kStopOneAndHalf || stopBits == kStopTwo) tio.c_cflag |= CSTOPB;
+  if (flowControl == kFlowXonXoff) {
+    tio.c_iflag |= IXON | IXOFF;
+    tio.c_cc[VSTART] = 0x11;
+    tio.c_cc[VSTOP] = 0x13;
+  } else if (flowControl == kFlowCts) {
+    tio.c_cflag |= CRTSCTS;
+  }
+  // With the descriptor non-blocking, VMIN 1 makes an empty read say
+  // "nothing yet" (EAGAIN) rather than end of file.
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+}
 
 VqComIO_posix::~VqComIO_posix() {
   if (IsOpened()) {

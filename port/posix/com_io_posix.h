@@ -6,7 +6,14 @@
 #include "port/com_io.h"
 #include "port/posix/async_file_io_posix.h"
 
+struct termios;
+
 namespace rw {
+
+// Everything the port programs but the rate: raw bytes, the character
+// frame and the flow control, with out-of-range values mapped as callers
+// have always seen them (9 data bits: 8, parity 7: none, ...).
+void SetLineSettings(termios *tio, int dataBits, int parity, int stopBits, int flowControl);
 
 class VqComIO_posix : public AsyncFileIOBase_posix, public VqComIO {
  public:
