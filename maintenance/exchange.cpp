@@ -7,9 +7,7 @@ namespace {
 
 constexpr uint32_t kReceiveChunk = 256;
 
-using Clock = MaintenanceState::Clock;
-
-Clock::time_point After(unsigned ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+std::chrono::milliseconds Ms(unsigned ms) { return std::chrono::milliseconds(ms); }
 
 // Takes replies for the pending paras, oldest first, once the queue holds at
 // least as many records as are still pending (a group acknowledgement).
@@ -55,8 +53,8 @@ bool SendPacket(Handle &h, const Request &r, unsigned timeout) {
 std::optional<ReplyRecord> Exchange(Handle &h, const Request &r, unsigned sendTimeout, unsigned recvTimeout) {
   if (!PortUsable(h) || !SendPacket(h, r, sendTimeout)) return std::nullopt;
   std::optional<ReplyRecord> reply;
-  h.maintenance.WaitUntil(
-      After(recvTimeout), [&] { return PortUsable(h); },
+  h.maintenance.WaitFor(
+      Ms(recvTimeout), [&] { return PortUsable(h); },
       [&](std::deque<ReplyRecord> &queue) {
         for (auto it = queue.begin(); it != queue.end(); ++it) {
           if (it->cmd == r.cmd && it->para == r.para) {
@@ -94,8 +92,8 @@ bool BlockSendWithRetry(Handle &h, const Request &block, uint16_t packetSize, co
       if (!SendPacket(h, packet, t.sendTimeout)) return false;
       pending.push_back(packet.para);
     }
-    return h.maintenance.WaitUntil(
-        After(t.recvTimeout), [&] { return PortUsable(h); },
+    return h.maintenance.WaitFor(
+        Ms(t.recvTimeout), [&] { return PortUsable(h); },
         [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, nullptr); });
   });
 }
@@ -115,8 +113,8 @@ bool BlockReceiveWithRetry(Handle &h, const Request &block, uint32_t length, con
       if (!SendPacket(h, request, t.sendTimeout)) return false;
       pending.push_back(request.para);
     }
-    return h.maintenance.WaitUntil(
-        After(t.recvTimeout), [&] { return PortUsable(h); },
+    return h.maintenance.WaitFor(
+        Ms(t.recvTimeout), [&] { return PortUsable(h); },
         [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, &kept); });
   });
   if (ok && replies) *replies = std::move(kept);

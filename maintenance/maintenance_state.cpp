@@ -14,17 +14,24 @@ void MaintenanceState::Deliver(const StreamPacket &p) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(record));
   }
-  changed_.notify_all();
+  Changed();
+}
+
+void MaintenanceState::Changed() {
+  changes_.fetch_add(1);
+  if (sleepers_.load() > 0) WakeAllWaiting(changes_);
+}
+
+bool MaintenanceState::Sleep(uint32_t seen, Clock::time_point until) {
+  ++sleepers_;
+  bool changed = WaitWhileUnchanged(changes_, seen, until);
+  --sleepers_;
+  return changed;
 }
 
 void MaintenanceState::SetWorkEnabled(bool on) {
-  {
-    // Under the mutex, so a waiter between its check and its sleep cannot
-    // miss the change.
-    std::lock_guard lock(mutex_);
-    workEnabled_.store(on, std::memory_order_release);
-  }
-  changed_.notify_all();
+  workEnabled_.store(on);
+  Changed();
 }
 
 void MaintenanceState::ClearReplies() {
@@ -47,8 +54,11 @@ std::optional<ReplyRecord> MaintenanceState::TakeReply(uint16_t cmd, uint32_t pa
 }
 
 void MaintenanceState::Pause(unsigned ms) {
-  std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !WorkEnabled(); });
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const uint32_t seen = changes_.load();
+    if (!WorkEnabled() || !Sleep(seen, until)) return;
+  }
 }
 
 }  // namespace rw

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "maintenance/packet_stream_codec.h"
+#include "port/wake_word.h"
 
 namespace rw {
 
@@ -37,7 +37,7 @@ class MaintenanceState {
   // Before the port delivers anything (the open sets it).
   void SetChecks(bool header, bool data) { receiver_.SetChecks(header, data); }
 
-  bool WorkEnabled() const { return workEnabled_.load(std::memory_order_acquire); }
+  bool WorkEnabled() const { return workEnabled_.load(); }
   // Turning work off wakes every wait on this handle at once.
   void SetWorkEnabled(bool on);
 
@@ -46,36 +46,52 @@ class MaintenanceState {
   // Removes and returns the oldest record with this cmd and para.
   std::optional<ReplyRecord> TakeReply(uint16_t cmd, uint32_t para);
 
-  // Calls `check(queue)` under the packet mutex now and after every change
-  // to the queue until it returns true (then true), the deadline passes or
+  // Calls `check(queue)` under the queue's mutex now and after every change
+  // to the queue until it returns true (then true), `timeout` passes or
   // `usable()` turns false (then false). `usable` is re-checked at least
   // every few milliseconds, so a port closing underneath is noticed even
-  // though nothing signals it.
+  // though nothing signals it. The waiter sleeps meanwhile: replies on a
+  // fast link come every few tens of microseconds, so it sleeps on a bare
+  // futex word with an absolute time limit, which costs far less to wake
+  // than a condition variable and reads the clock once per wait.
   template <class Check, class Usable>
-  bool WaitUntil(Clock::time_point deadline, Usable usable, Check check);
+  bool WaitFor(Clock::duration timeout, Usable usable, Check check);
 
   // Pauses up to `ms`, ending early when work is turned off.
   void Pause(unsigned ms);
 
  private:
   static constexpr auto kRecheck = std::chrono::milliseconds(10);
+  void Changed();
+  // Sleeps until a change after `seen` or `until`; false when `until` came.
+  bool Sleep(uint32_t seen, Clock::time_point until);
 
   PacketReceiver receiver_;  // worker thread only
   std::mutex mutex_;         // guards the reply queue
-  std::condition_variable changed_;
+  // Bumped by every delivery and every change of the work flag.
+  std::atomic<uint32_t> changes_{0};
+  std::atomic<int> sleepers_{0};
   std::deque<ReplyRecord> queue_;
   std::atomic<bool> workEnabled_{false};
 };
 
 template <class Check, class Usable>
-bool MaintenanceState::WaitUntil(Clock::time_point deadline, Usable usable, Check check) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
+bool MaintenanceState::WaitFor(Clock::duration timeout, Usable usable, Check check) {
+  const Clock::time_point start = Clock::now(), deadline = start + timeout;
+  Clock::time_point wake = std::min(deadline, start + kRecheck);
+  for (bool last = false;; ) {
+    const uint32_t seen = changes_.load();
     if (!usable()) return false;
-    if (check(queue_)) return true;
-    auto now = Clock::now();
-    if (now >= deadline) return false;
-    changed_.wait_until(lock, std::min(deadline, now + kRecheck));
+    {
+      std::lock_guard lock(mutex_);
+      if (check(queue_)) return true;
+    }
+    if (last) return false;
+    if (!Sleep(seen, wake)) {
+      // One more look at the queue after the deadline, then give up.
+      last = wake >= deadline;
+      wake = std::min(deadline, wake + kRecheck);
+    }
   }
 }
 
