@@ -44,6 +44,7 @@ class VqUdpClientIO : public virtual VqSocketIO {
  public:
   static constexpr int kDefaultPort = 5100;
   using VqIO::Open;
+  using VqIO::OpenW;
 
   // Binds to (local, localPort) when either is given, aims at the dotted
   // remote address and port, and starts the worker.

@@ -8,6 +8,7 @@
 #include "sdk/call_frame.h"
 #include "sdk/network_open.h"
 #include "sdk/open_sequence.h"
+#include "sdk/received_handler.h"
 #include "sdk/status_push.h"
 
 using namespace rw;
@@ -28,6 +29,7 @@ void *OpenUdpHandle(const char *local, int localPort, const char *remote, int re
   req.kind = kKindUdp;
   req.openPort = [&](Handle &h) {
     auto port = std::make_unique<VqUdpClientIO_posix>();
+    ReceiveFromOpen(h, *port);
     if (!port->Open(local, localPort, remote, remotePort)) return false;
     h.port = std::move(port);
     h.params.udpAddress = Kept(remote);
@@ -50,6 +52,7 @@ JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int por
       req.statusPushMode = status_push_mode;
       req.openPort = [&](Handle &h) {
         auto tcp = std::make_unique<VqTcpClientIO_posix>();
+        ReceiveFromOpen(h, *tcp);
         // Above 0 the caller's time-out bounds the connect; otherwise the
         // system's own connect time applies.
         if (!tcp->Connect(local_address, remote, port, timeout_ms > 0 ? static_cast<unsigned>(timeout_ms) : 0))

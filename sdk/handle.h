@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "maintenance/maintenance_state.h"
 #include "port/filter.h"
@@ -98,6 +99,13 @@ class Handle {
   HandleRing ring;
   // Packet receiver, reply queue and work flag of the maintenance protocol.
   MaintenanceState maintenance;
+
+  // A printer may speak as soon as the connection stands, before the
+  // handle is attached: those bytes wait here and attach replays them.
+  std::mutex earlyLock;
+  std::vector<uint8_t> early;
+  bool receivesFromOpen = false;
+  bool attached = false;
 
   // Firmware identification that the maintenance receiver keeps from the
   // reply to a communication test; packetMutex also guards its reply queue.

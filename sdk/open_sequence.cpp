@@ -19,7 +19,7 @@ bool Attach(void *token) {
   HandleRef h(token);
   if (!h) return false;
   VqIO *port = h->Active();
-  port->SetReceivedCallback(&OnPortReceived, token);
+  if (!ReplayEarlyBytes(*h)) port->SetReceivedCallback(&OnPortReceived, token);
   port->SetWrittenCallback(&OnPortWritten, token);
   h->pos.SetIO(port);
   h->label.SetIO(port);

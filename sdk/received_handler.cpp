@@ -1,6 +1,9 @@
 #include "sdk/received_handler.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <cstring>
 
 #include "port/clock.h"
@@ -11,6 +14,27 @@ namespace rw {
 namespace {
 
 std::atomic<MaintenanceReceiverFn> g_maintenance{nullptr};
+
+// More than the ring holds, so the received event still reports a burst
+// that filled the ring; beyond it early bytes are dropped.
+constexpr size_t kEarlyLimit = 1u << 20;
+
+// The port's received callback when prepared by ReceiveFromOpen. `user` is
+// the handle object itself: the port belongs to the handle and stops its
+// worker before the handle goes, so the object outlives every call.
+void OnEarlyReceived(const uint8_t *bytes, int count, void *user) {
+  auto *h = static_cast<Handle *>(user);
+  if (bytes == nullptr || count <= 0) return;
+  std::unique_lock lock(h->earlyLock);
+  if (!h->attached) {
+    const size_t room = kEarlyLimit - std::min(kEarlyLimit, h->early.size());
+    h->early.insert(h->early.end(), bytes, bytes + std::min(room, static_cast<size_t>(count)));
+    return;
+  }
+  void *token = h->token;
+  lock.unlock();
+  OnPortReceived(bytes, count, token);
+}
 
 // Ordinary bytes are gathered and appended to the ring in runs, so the
 // ring lock is taken per run instead of per byte. A run ends before every
@@ -60,6 +84,33 @@ void ApplyPacket(Handle &h, void *token, const StatusPacket &packet) {
 }  // namespace
 
 void SetMaintenanceReceiver(MaintenanceReceiverFn fn) { g_maintenance.store(fn); }
+
+void ReceiveFromOpen(Handle &handle, VqIO &port) {
+  handle.receivesFromOpen = true;
+  port.SetReceivedCallback(&OnEarlyReceived, &handle);
+}
+
+bool ReplayEarlyBytes(Handle &h) {
+  if (!h.receivesFromOpen) return false;
+  // Chunks that arrive during the replay join the kept bytes, so order
+  // holds without delivering anything under the lock (a callback may even
+  // close the port, which waits for the worker).
+  for (;;) {
+    std::vector<uint8_t> early;
+    {
+      std::lock_guard lock(h.earlyLock);
+      if (h.early.empty()) {
+        h.attached = true;
+        return true;
+      }
+      early.swap(h.early);
+    }
+    for (size_t at = 0; at < early.size(); at += 1024) {
+      const int n = static_cast<int>(std::min<size_t>(1024, early.size() - at));
+      OnPortReceived(early.data() + at, n, h.token);
+    }
+  }
+}
 
 void OnPortReceived(const uint8_t *bytes, int count, void *token) {
   HandleRef h(token);

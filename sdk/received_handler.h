@@ -15,6 +15,15 @@ void OnPortReceived(const uint8_t *bytes, int count, void *token);
 // After every write of at least one byte: the port-written event.
 void OnPortWritten(const uint8_t *bytes, int count, void *token);
 
+// Gives a port the handle's received handler before it opens, so that
+// bytes the device sends before the handle is attached are kept and not
+// lost; openers call it on the new port before opening it.
+class VqIO;
+void ReceiveFromOpen(Handle &handle, VqIO &port);
+// Part of attach: replays the kept bytes through the received handler and
+// lets later chunks through. False when the port was not prepared so.
+bool ReplayEarlyBytes(Handle &handle);
+
 // The maintenance packet receiver sees every received byte, status bytes
 // included, in order; it is installed by the maintenance protocol.
 using MaintenanceReceiverFn = void (*)(Handle &handle, const uint8_t *bytes, int count);

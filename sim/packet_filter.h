@@ -22,6 +22,8 @@ class PacketFilter {
   // were print data after all.
   void Release(std::vector<uint8_t> &print);
   bool Holding() const { return headerLength_ > 0 && !inData_; }
+  // Outside a packet only 03 can start one.
+  bool Idle() const { return headerLength_ == 0 && !inData_; }
 
  private:
   uint8_t header_[rw::kPacketHeaderSize] = {};

@@ -38,6 +38,13 @@ std::optional<PrintInterpreter::Event> PrintInterpreter::Feed(uint8_t byte) {
   return std::nullopt;
 }
 
+size_t PrintInterpreter::PlainRun(const uint8_t *data, size_t n) const {
+  if (len_ != 0) return 0;
+  size_t i = 0;
+  while (i < n && data[i] != 0x1D && data[i] != 0x1F) ++i;
+  return i;
+}
+
 std::vector<uint8_t> ProcessIdAnswer(const uint8_t d[4]) { return {0x37, 0x22, d[0], d[1], d[2], d[3], 0x00}; }
 
 }  // namespace rwsim

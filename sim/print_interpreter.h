@@ -16,6 +16,9 @@ class PrintInterpreter {
     uint8_t d[4] = {0, 0, 0, 0};  // process id bytes, or tb ta for the adjustment
   };
   std::optional<Event> Feed(uint8_t byte);
+  // The length of the run at `data` that cannot touch a command: plain
+  // print data the mechanism may pass over in one go.
+  size_t PlainRun(const uint8_t *data, size_t n) const;
 
  private:
   uint8_t buf_[11] = {};

@@ -63,10 +63,15 @@ std::array<int8_t, 2> PrinterCore::LabelAdjustment() const {
 }
 
 void PrinterCore::Enqueue(const std::shared_ptr<PrintSource> &from, const uint8_t *data, size_t n) {
+  Enqueue(from, std::vector<uint8_t>(data, data + n));
+}
+
+void PrinterCore::Enqueue(const std::shared_ptr<PrintSource> &from, std::vector<uint8_t> &&bytes) {
+  const size_t n = bytes.size();
   if (n == 0) return;
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back(Chunk{from, std::vector<uint8_t>(data, data + n), 0});
+    queue_.push_back(Chunk{from, std::move(bytes), 0});
     buffered_.fetch_add(n);
   }
   queueChanged_.notify_all();
@@ -83,7 +88,7 @@ void PrinterCore::ClearBuffer() {
 
 bool PrinterCore::WaitPrinted(unsigned ms) {
   std::unique_lock lock(queueMutex_);
-  return queueChanged_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return queue_.empty(); });
+  return queueChanged_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return queue_.empty() && !printing_; });
 }
 
 void PrinterCore::PrintLoop() {
@@ -114,17 +119,27 @@ void PrinterCore::PrintLoop() {
       take = std::min(take, static_cast<size_t>(budget));
       budget -= static_cast<double>(take);
     }
-    // A copy, so the lock can be let go while the bytes are printed.
+    // Taken out of the queue (whole when it can be), so the lock can be
+    // let go while the bytes are printed.
     std::shared_ptr<PrintSource> from = front.from;
-    std::vector<uint8_t> slice(front.bytes.begin() + static_cast<long>(front.done),
-                               front.bytes.begin() + static_cast<long>(front.done + take));
-    front.done += take;
-    if (front.done == front.bytes.size()) queue_.pop_front();
+    std::vector<uint8_t> slice;
+    if (front.done == 0 && take == front.bytes.size()) {
+      slice.swap(front.bytes);
+      queue_.pop_front();
+    } else {
+      slice.assign(front.bytes.begin() + static_cast<long>(front.done),
+                   front.bytes.begin() + static_cast<long>(front.done + take));
+      front.done += take;
+      if (front.done == front.bytes.size()) queue_.pop_front();
+    }
+    printing_ = true;
     lock.unlock();
 
     if (sink_) sink_(slice.data(), slice.size());
     size_t counted = 0;
     for (size_t i = 0; i < slice.size(); ++i) {
+      i += from->interpreter.PlainRun(slice.data() + i, slice.size() - i);
+      if (i == slice.size()) break;
       auto ev = from->interpreter.Feed(slice[i]);
       if (!ev) continue;
       if (ev->kind == PrintInterpreter::Event::ProcessId) {
@@ -140,6 +155,7 @@ void PrinterCore::PrintLoop() {
     printed_.fetch_add(static_cast<uint32_t>(slice.size() - counted));
 
     lock.lock();
+    printing_ = false;
     buffered_.fetch_sub(std::min(buffered_.load(), take));
     queueChanged_.notify_all();
   }

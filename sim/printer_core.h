@@ -92,6 +92,7 @@ class PrinterCore {
   bool BufferFull() const { return buffered_.load() >= config_.bufferLimit; }
   size_t Buffered() const { return buffered_.load(); }
   void Enqueue(const std::shared_ptr<PrintSource> &from, const uint8_t *data, size_t n);
+  void Enqueue(const std::shared_ptr<PrintSource> &from, std::vector<uint8_t> &&bytes);
   // Drops what was received but not printed yet.
   void ClearBuffer();
   // Waits until everything buffered so far was printed (or `ms` passed).
@@ -125,6 +126,7 @@ class PrinterCore {
   std::mutex queueMutex_;
   std::condition_variable queueChanged_;
   std::deque<Chunk> queue_;
+  bool printing_ = false;  // a slice is out of the queue, not yet counted
   std::atomic<size_t> buffered_{0};
   bool stop_ = false;
   std::thread printer_;

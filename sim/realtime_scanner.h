@@ -18,6 +18,9 @@ class RealtimeScanner {
     rw::StatusPushChallenge challenge{};  // status push enable
   };
   std::optional<Event> Feed(uint8_t byte);
+  // Between commands only DLE and US can start one.
+  bool Idle() const { return len_ == 0; }
+  static bool Starts(uint8_t byte) { return byte == 0x10 || byte == 0x1F; }
 
  private:
   std::optional<Event> Restart(uint8_t byte);

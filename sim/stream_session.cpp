@@ -160,11 +160,20 @@ void StreamSession::OnBytes(const uint8_t *data, size_t n) {
     if (!config_.answerMaintenance || !handler) return;
     handler(h, payload, [self](const uint8_t *reply, size_t len) { self->Send(reply, len); });
   };
-  for (size_t i = 0; i < n; ++i) {
-    if (auto ev = scanner_.Feed(data[i])) OnRealtime(*ev, print);
+  for (size_t i = 0; i < n;) {
+    // Plain print data passes in runs while nothing is half recognised.
+    if (filter_.Idle() && scanner_.Idle()) {
+      size_t end = i;
+      while (end < n && data[end] != rw::kPacketStart && !RealtimeScanner::Starts(data[end])) ++end;
+      print.insert(print.end(), data + i, data + end);
+      if ((i = end) == n) break;
+    }
+    // The filter first, so that a buffer clear also drops its own bytes.
     filter_.Feed(data[i], print, onPacket);
+    if (auto ev = scanner_.Feed(data[i])) OnRealtime(*ev, print);
+    ++i;
   }
-  ctx_.core.Enqueue(self, print.data(), print.size());
+  ctx_.core.Enqueue(self, std::move(print));
 }
 
 void StreamSession::Run() {

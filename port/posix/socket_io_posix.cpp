@@ -91,6 +91,15 @@ bool VqSocketIO_posix::Bind(const char *address, int port) {
   return WithSocket([&](int fd) { return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0; });
 }
 
+int VqSocketIO_posix::LocalPort() {
+  return WithSocket([](int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) return 0;
+    return static_cast<int>(ntohs(a.sin_port));
+  });
+}
+
 bool VqSocketIO_posix::SetLinger(bool on, int seconds) {
   linger l{on ? 1 : 0, static_cast<int>(static_cast<uint16_t>(seconds))};
   return SetOption(SOL_SOCKET, SO_LINGER, &l, sizeof l);

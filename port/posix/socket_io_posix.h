@@ -24,6 +24,9 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   bool SetReceiveTimeout(unsigned ms) override;
   bool SetSendTimeout(unsigned ms) override;
 
+  // The port the socket is bound to (0 while it is not).
+  int LocalPort();
+
  protected:
   enum class Wait { Ready, TimedOut, Closing };
 

@@ -11,6 +11,7 @@ namespace rw {
 class VqUdpClientIO_posix : public VqSocketIO_posix, public virtual VqUdpClientIO {
  public:
   ~VqUdpClientIO_posix() override;
+  using VqIO::Open;
 
   bool OpenDefault(const char *name) override;
   bool Open(const char *local, int localPort, const char *remote, int remotePort) override;

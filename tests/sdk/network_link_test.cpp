@@ -113,12 +113,14 @@ TEST_F(NetworkLink, StatusPushHandshakeSucceedsAndPacketsStayOutOfTheRing) {
   int first = 0, second = 0, third = 0;
   EXPECT_EQ(JX_Printer_GetPrinterResolutionInfo(handle, &first, &second, &third), 1);
   EXPECT_EQ(std::vector<int>({first, second, third}), std::vector<int>({203, 72, 8}));
+  // Type 0 (error byte 0) came before the open returned; type 6 (bytes 1
+  // and 2) follows it.
+  EXPECT_TRUE(events.WaitUntil([&] { return !events.errors.empty() && events.errors.back() == 0x010203u; }, 2s));
   uint64_t error = 0, info = 0, when = 0;
   EXPECT_EQ(JX_Printer_GetPrinterStatusInfo(handle, &error, &info, &when), 1);
-  EXPECT_EQ(error, 0x010203u) << "type 0 carries error byte 0, type 6 bytes 1 and 2";
+  EXPECT_EQ(error, 0x010203u);
   EXPECT_EQ(info & 0x01, 0x01u) << "an error stops the printer";
   EXPECT_GT(when, 0u);
-  EXPECT_TRUE(events.WaitUntil([&] { return !events.errors.empty() && events.errors.back() == 0x010203u; }, 2s));
 
   // Packets keep coming while a real-time answer travels between them; the
   // ring gets the answer and nothing else.
@@ -195,9 +197,11 @@ TEST_F(NetworkLink, PrinterResettingClosesTheHandleOnce) {
   ASSERT_EQ(vp.Control("reset"), "ok");
   ASSERT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 3s));
   EXPECT_EQ(events.closed[0], h);
-  // The automatic close drops the handle right after the event.
+  // The automatic close drops the handle right after the event; only an
+  // invalid handle makes JX_Port_Available fail.
   auto start = Clock::now();
-  while (JX_Port_IsOpened(h) != 0 && Clock::now() - start < 2s) std::this_thread::sleep_for(5ms);
+  while (JX_Port_Available(h) != -1 && Clock::now() - start < 2s) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(JX_Port_Available(h), -1);
   EXPECT_EQ(JX_Port_IsOpened(h), 0);
   EXPECT_EQ(JX_Port_Close(h), 0) << "the handle is no longer valid";
   std::this_thread::sleep_for(200ms);
