@@ -53,10 +53,10 @@ bool MaintenancePtyService::Start(std::string *error) {
 
 void MaintenancePtyService::Loop() {
   const auto started = Clock::now();
-  MaintenanceService service(SharedMaintenanceConfig(), [this](const std::string &line, bool result) {
-    if (result)
+  MaintenanceService service(SharedMaintenanceConfig(), [this](MaintenanceService::Note kind, const std::string &line) {
+    if (kind == MaintenanceService::Note::Result)
       ctx_.out.Line(line);
-    else
+    else if (kind == MaintenanceService::Note::Problem || ctx_.out.verbose)
       ctx_.out.Error("pty maintenance: " + line);
   });
   const MaintenanceConfig &config = service.Config();
@@ -115,7 +115,7 @@ void MaintenancePtyService::Loop() {
       if (item->reply.switchToBaud) {
         rate = item->reply.switchToBaud;
         receivedUntil = sentUntil = std::max(sentUntil, Clock::now());
-        ctx_.out.Error("pty maintenance: line now at " + std::to_string(rate) + " baud");
+        if (ctx_.out.verbose) ctx_.out.Error("pty maintenance: line now at " + std::to_string(rate) + " baud");
       }
     }
   }

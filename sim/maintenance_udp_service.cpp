@@ -31,10 +31,10 @@ bool MaintenanceUdpService::Start(std::string *error) {
 void MaintenanceUdpService::Loop() {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
-  MaintenanceService service(SharedMaintenanceConfig(), [this](const std::string &line, bool result) {
-    if (result)
+  MaintenanceService service(SharedMaintenanceConfig(), [this](MaintenanceService::Note kind, const std::string &line) {
+    if (kind == MaintenanceService::Note::Result)
       ctx_.out.Line(line);
-    else
+    else if (kind == MaintenanceService::Note::Problem || ctx_.out.verbose)
       ctx_.out.Error("udp maintenance: " + line);
   });
   const auto delay = std::chrono::milliseconds(service.Config().delayMs);

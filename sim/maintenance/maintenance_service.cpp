@@ -42,8 +42,8 @@ MaintenanceService::MaintenanceService(MaintenanceConfig config, Log log)
   if (config_.bootAnswers.empty()) config_.bootAnswers = "a";
 }
 
-void MaintenanceService::Note(const std::string &line, bool result) {
-  if (log_) log_(line, result);
+void MaintenanceService::Tell(Note kind, const std::string &line) {
+  if (log_) log_(kind, line);
 }
 
 void MaintenanceService::Feed(const uint8_t *data, size_t n, uint64_t nowMs, std::vector<ServiceReply> *out) {
@@ -55,7 +55,7 @@ void MaintenanceService::Feed(const uint8_t *data, size_t n, uint64_t nowMs, std
       out->push_back(ServiceReply{{static_cast<uint8_t>(answer)}, 0});
       if (answer == kBootByte) {
         stats_.inBootLoader = true;
-        Note("boot loader: stopped at boot");
+        Tell(Note::Routine, "boot loader: stopped at boot");
       }
       continue;
     }
@@ -92,10 +92,10 @@ void MaintenanceService::Serve(const rw::StreamPacket &p, uint64_t nowMs, std::v
       break;
     case kCmdBaudRate:
       if (p.para < kLowestRate || p.para > kHighestRate) {
-        Note("baud rate " + std::to_string(p.para) + " refused");
+        Tell(Note::Problem, "baud rate " + std::to_string(p.para) + " refused");
         break;
       }
-      Note("baud rate " + std::to_string(p.para));
+      Tell(Note::Routine, "baud rate " + std::to_string(p.para));
       Reply(p.cmd, p.para, nullptr, 0, out, p.para);
       break;
     case kCmdReadFlash: {
@@ -111,7 +111,7 @@ void MaintenanceService::Serve(const rw::StreamPacket &p, uint64_t nowMs, std::v
         orderBroken_ = false;
         program_.clear();
         expected_ = 0;
-        Note("program: begin");
+        Tell(Note::Routine, "program: begin");
         Reply(p.cmd, p.para, nullptr, 0, out);
       } else if (p.para == kParaFinish) {
         FinishProgram(nowMs);
@@ -131,7 +131,7 @@ void MaintenanceService::Serve(const rw::StreamPacket &p, uint64_t nowMs, std::v
       }
       break;
     case kCmdClearParameters:
-      Note("parameters cleared");
+      Tell(Note::Routine, "parameters cleared");
       Reply(p.cmd, p.para, nullptr, 0, out);
       break;
     case kCmdPtp:
@@ -139,7 +139,7 @@ void MaintenanceService::Serve(const rw::StreamPacket &p, uint64_t nowMs, std::v
     case kCmdSystemName:
       // Taken without an answer; the texts may hold a password, so only
       // their arrival is noted.
-      Note("setting " + Hex(p.cmd) + " taken (" + std::to_string(p.length) + " bytes)");
+      Tell(Note::Routine, "setting " + Hex(p.cmd) + " taken (" + std::to_string(p.length) + " bytes)");
       break;
     default:
       break;
@@ -151,19 +151,19 @@ void MaintenanceService::Serve(const rw::StreamPacket &p, uint64_t nowMs, std::v
 // host skipped data: the packet is refused and the program is not written.
 bool MaintenanceService::ProgramData(const rw::StreamPacket &p) {
   if (!receiving_) {
-    Note("program: data at " + Hex(p.para) + " before begin, ignored");
+    Tell(Note::Problem, "program: data at " + Hex(p.para) + " before begin, ignored");
     return false;
   }
   if (p.para > expected_) {
     ++stats_.orderErrors;
     orderBroken_ = true;
-    Note("program: data at " + Hex(p.para) + " out of order (expected " + Hex(expected_) + ")");
+    Tell(Note::Problem, "program: data at " + Hex(p.para) + " out of order (expected " + Hex(expected_) + ")");
     return false;
   }
   uint64_t end = uint64_t{p.para} + p.length;
   if (end > config_.programLimit) {
     orderBroken_ = true;
-    Note("program: data beyond " + std::to_string(config_.programLimit) + " bytes refused");
+    Tell(Note::Problem, "program: data beyond " + std::to_string(config_.programLimit) + " bytes refused");
     return false;
   }
   if (end > program_.size()) program_.resize(static_cast<size_t>(end));
@@ -179,18 +179,17 @@ void MaintenanceService::FinishProgram(uint64_t nowMs) {
   bootUntilMs_ = nowMs + config_.bootWindowMs;
   bootAnswer_ = 0;
   if (orderBroken_) {
-    Note("program: " + std::to_string(program_.size()) + " bytes discarded, data arrived out of order");
+    Tell(Note::Problem, "program: " + std::to_string(program_.size()) + " bytes discarded, data arrived out of order");
     return;
   }
   stats_.lastProgramSize = static_cast<uint32_t>(program_.size());
   if (!config_.programOut.empty() && !WriteWhole(config_.programOut, program_)) {
-    Note("program: cannot write " + config_.programOut);
+    Tell(Note::Problem, "program: cannot write " + config_.programOut);
     return;
   }
   ++stats_.programsWritten;
-  Note("program " + std::to_string(program_.size()) +
-           (config_.programOut.empty() ? std::string() : " " + config_.programOut),
-       true);
+  Tell(Note::Result, "program " + std::to_string(program_.size()) +
+                         (config_.programOut.empty() ? std::string() : " " + config_.programOut));
 }
 
 }  // namespace rwsim

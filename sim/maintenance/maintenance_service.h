@@ -50,9 +50,10 @@ struct MaintenanceStats {
 
 class MaintenanceService {
  public:
-  // `result` lines report outcomes a launcher may wait for (a program
-  // written); the others are diagnostics.
-  using Log = std::function<void(const std::string &line, bool result)>;
+  enum class Note { Routine, Problem, Result };
+  // Results report outcomes a launcher may wait for (a program written);
+  // problems and routine events are diagnostics.
+  using Log = std::function<void(Note kind, const std::string &line)>;
 
   explicit MaintenanceService(MaintenanceConfig config, Log log = nullptr);
 
@@ -81,7 +82,7 @@ class MaintenanceService {
              unsigned switchToBaud = 0);
   bool ProgramData(const rw::StreamPacket &p);
   void FinishProgram(uint64_t nowMs);
-  void Note(const std::string &line, bool result = false);
+  void Tell(Note kind, const std::string &line);
   bool Booting(uint64_t nowMs) const { return !stats_.inBootLoader && nowMs < bootUntilMs_; }
 
   MaintenanceConfig config_;
