@@ -11,6 +11,8 @@ std::chrono::milliseconds Ms(unsigned ms) { return std::chrono::milliseconds(ms)
 
 // Takes replies for the pending paras, oldest first, once the queue holds at
 // least as many records as are still pending (a group acknowledgement).
+// Kept replies keep at most the 256 bytes their request asked for: a longer
+// one would shift every later block of the concatenated data.
 // Returns true when nothing is pending any more.
 bool CollectGroup(std::deque<ReplyRecord> &queue, uint16_t cmd, std::deque<uint32_t> &pending,
                   std::vector<ReplyRecord> *kept) {
@@ -20,7 +22,10 @@ bool CollectGroup(std::deque<ReplyRecord> &queue, uint16_t cmd, std::deque<uint3
       if (it->cmd == cmd && it->para == pending.front()) break;
     }
     if (it == queue.end()) break;
-    if (kept) kept->push_back(std::move(*it));
+    if (kept) {
+      if (it->data.size() > kReceiveChunk) it->data.resize(kReceiveChunk);
+      kept->push_back(std::move(*it));
+    }
     queue.erase(it);
     pending.pop_front();
   }

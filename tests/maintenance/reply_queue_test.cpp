@@ -91,4 +91,17 @@ TEST_F(PlayedDevice, ABlockWaitsForTheWholeGroupOfAcknowledgements) {
   device.join();
 }
 
+TEST_F(PlayedDevice, ABlockReadTakesFromEachReplyOnlyWhatItsRequestAskedFor) {
+  // The first reply carries more than the 256 bytes asked for; taking it
+  // whole would shift the blocks after it.
+  std::thread device = Answer(3 * 12, {Reply(0x2C, 0x800, std::string(300, 'A')), Reply(0x2C, 0x900, std::string(256, 'B')),
+                                       Reply(0x2C, 0xA00, std::string(100, 'C'))});
+  std::string got(600, '.');
+  int received = 0;
+  EXPECT_EQ(JX_Proto_RecvDataWithRetry(handle, 0xFF, 0x2C, 0x800, 1000, 1000, 600, got.data(), &received, 1), 1);
+  device.join();
+  EXPECT_EQ(received, 600);
+  EXPECT_EQ(got, std::string(256, 'A') + std::string(256, 'B') + std::string(88, 'C'));
+}
+
 }  // namespace
