@@ -65,8 +65,9 @@ void MaintenancePtyService::Loop() {
   // When the last byte received so far, and the last byte sent so far,
   // is through the line.
   Clock::time_point receivedUntil = started, sentUntil = started;
-  // Items whose line time is already accounted for wait here with the
-  // moment their last byte arrives at the host.
+  // Replies wait here; the flag tells whether an item's time on the line
+  // is already counted, its due time then being when its last byte reaches
+  // the host.
   ReplySchedule<bool> schedule;
   std::vector<uint8_t> chunk(4096);
   std::vector<ServiceReply> replies;
@@ -80,6 +81,7 @@ void MaintenancePtyService::Loop() {
       if (n > 0) {
         auto now = Clock::now();
         auto hostRate = GetPtyRate(master_);
+        // A line whose two ends run at different rates garbles everything.
         if (hostRate && *hostRate != rate) {
           ctx_.out.Error("pty maintenance: " + std::to_string(n) + " bytes lost, host at " + std::to_string(*hostRate) +
                          " baud, printer at " + std::to_string(rate));

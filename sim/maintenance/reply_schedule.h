@@ -42,7 +42,7 @@ class ReplySchedule {
   std::deque<Item> items_;
 };
 
-// Milliseconds until `due` (0 when past), for poll time-outs; -1 for never.
+// The time until `due` (0 when past) for ppoll; tv_sec -1 means no limit.
 inline timespec UntilDue(std::optional<std::chrono::steady_clock::time_point> due) {
   using namespace std::chrono;
   if (!due) return timespec{-1, 0};
