@@ -1,1 +1,3 @@
-target_link_libraries(${name} PRIVATE rollwise_vprinter_maintenance)
+# A fuzz build leaves the virtual printer out, so the service comes along as
+# source.
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/sim/maintenance/maintenance_service.cpp)
