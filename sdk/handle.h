@@ -103,9 +103,12 @@ class Handle {
   // A printer may speak as soon as the connection stands, before the
   // handle is attached: those bytes wait here and attach replays them.
   std::mutex earlyLock;
+  std::condition_variable earlyChanged;
   std::vector<uint8_t> early;
   bool receivesFromOpen = false;
   bool attached = false;
+  bool abandoned = false;  // the open failed: nobody will replay
+  VqIO *earlyPort = nullptr;  // set before the port opens
 
   // Firmware identification that the maintenance receiver keeps from the
   // reply to a communication test; packetMutex also guards its reply queue.

@@ -56,6 +56,7 @@ void *RunOpenSequence(const OpenRequest &request) {
   VqIO *port = handle->Active();
   void *token = Registry::Instance().Register(handle);
   if (token == nullptr) {
+    AbandonEarlyBytes(*handle);
     port->Close();
     return nullptr;  // `handle` still owns the object and destroys it
   }
@@ -66,6 +67,7 @@ void *RunOpenSequence(const OpenRequest &request) {
   if (!Attach(token)) {
     HandleRef h(token);
     if (h) {
+      AbandonEarlyBytes(*h);
       h->Active()->Close();
       DropOpenReference(*h);
     }

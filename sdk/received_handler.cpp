@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <mutex>
 #include <vector>
-#include <cstring>
 
 #include "port/clock.h"
 #include "sdk/events.h"
@@ -15,9 +16,9 @@ namespace {
 
 std::atomic<MaintenanceReceiverFn> g_maintenance{nullptr};
 
-// More than the ring holds, so the received event still reports a burst
-// that filled the ring; beyond it early bytes are dropped.
-constexpr size_t kEarlyLimit = 1u << 20;
+// What a port may deliver before attach; then its worker waits, and the
+// transport's own flow control holds the device back, so nothing is lost.
+constexpr size_t kEarlyLimit = 64 * 1024;
 
 // The port's received callback when prepared by ReceiveFromOpen. `user` is
 // the handle object itself: the port belongs to the handle and stops its
@@ -26,9 +27,15 @@ void OnEarlyReceived(const uint8_t *bytes, int count, void *user) {
   auto *h = static_cast<Handle *>(user);
   if (bytes == nullptr || count <= 0) return;
   std::unique_lock lock(h->earlyLock);
+  // Short slices: a port that is being closed is noticed even if the open
+  // never gets to say it gave up.
+  while (!h->attached && !h->abandoned && h->early.size() >= kEarlyLimit) {
+    if (h->earlyPort->IsReadCanceled()) return;
+    h->earlyChanged.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  if (h->abandoned) return;
   if (!h->attached) {
-    const size_t room = kEarlyLimit - std::min(kEarlyLimit, h->early.size());
-    h->early.insert(h->early.end(), bytes, bytes + std::min(room, static_cast<size_t>(count)));
+    h->early.insert(h->early.end(), bytes, bytes + count);
     return;
   }
   void *token = h->token;
@@ -87,6 +94,7 @@ void SetMaintenanceReceiver(MaintenanceReceiverFn fn) { g_maintenance.store(fn);
 
 void ReceiveFromOpen(Handle &handle, VqIO &port) {
   handle.receivesFromOpen = true;
+  handle.earlyPort = &port;
   port.SetReceivedCallback(&OnEarlyReceived, &handle);
 }
 
@@ -101,15 +109,24 @@ bool ReplayEarlyBytes(Handle &h) {
       std::lock_guard lock(h.earlyLock);
       if (h.early.empty()) {
         h.attached = true;
+        h.earlyChanged.notify_all();
         return true;
       }
       early.swap(h.early);
+      h.earlyChanged.notify_all();
     }
     for (size_t at = 0; at < early.size(); at += 1024) {
       const int n = static_cast<int>(std::min<size_t>(1024, early.size() - at));
       OnPortReceived(early.data() + at, n, h.token);
     }
   }
+}
+
+void AbandonEarlyBytes(Handle &h) {
+  std::lock_guard lock(h.earlyLock);
+  h.abandoned = true;
+  h.early.clear();
+  h.earlyChanged.notify_all();
 }
 
 void OnPortReceived(const uint8_t *bytes, int count, void *token) {

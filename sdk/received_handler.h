@@ -23,6 +23,9 @@ void ReceiveFromOpen(Handle &handle, VqIO &port);
 // Part of attach: replays the kept bytes through the received handler and
 // lets later chunks through. False when the port was not prepared so.
 bool ReplayEarlyBytes(Handle &handle);
+// For an open that fails after its port opened: releases a port worker
+// that waits for the replay.
+void AbandonEarlyBytes(Handle &handle);
 
 // The maintenance packet receiver sees every received byte, status bytes
 // included, in order; it is installed by the maintenance protocol.

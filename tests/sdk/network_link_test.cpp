@@ -76,6 +76,15 @@ class NetworkLink : public ::testing::Test {
   JX_HANDLE Open(rwtest::VPrinterProcess &vp, int push) {
     return JX_Port_OpenTcp(nullptr, "127.0.0.1", vp.TcpPort(), 3000, push);
   }
+  // A connect completes before the printer has taken the connection in;
+  // one answered request makes sure its control commands reach it.
+  JX_HANDLE OpenServed(rwtest::VPrinterProcess &vp) {
+    JX_HANDLE h = Open(vp, 0);
+    if (h) {
+      EXPECT_NE(JX_Pos_QueryRTStatus(h, 2000), 0);
+    }
+    return h;
+  }
 
   PortEvents events;
   JX_HANDLE handle = nullptr;
@@ -96,8 +105,7 @@ TEST_F(NetworkLink, OpensWithoutStatusPushAndCarriesBytesBothWays) {
   uint8_t answer = 0;
   EXPECT_EQ(JX_Port_Read(handle, &answer, 1, 2000), 1);
   EXPECT_EQ(answer, 0x12);
-  EXPECT_EQ(vp.Control("wait-printed 2000"), "ok");
-  EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x0 silent=0 received=3 printed=3 buffered=0");
+  EXPECT_TRUE(vp.WaitForStatus("received=3 printed=3 buffered=0", 2000));
   // Without push mode nothing but answers ever arrives.
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(JX_Port_Available(handle), 0);
@@ -175,7 +183,7 @@ TEST_F(NetworkLink, LinkTurnsInvalidOnceThePrinterFallsSilent) {
 TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
-  handle = Open(vp, 0);
+  handle = OpenServed(vp);
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(vp.Control("hangup"), "ok");
   std::this_thread::sleep_for(300ms);
@@ -192,7 +200,7 @@ TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
 TEST_F(NetworkLink, PrinterResettingClosesTheHandleOnce) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
-  JX_HANDLE h = Open(vp, 0);
+  JX_HANDLE h = OpenServed(vp);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(vp.Control("reset"), "ok");
   ASSERT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 3s));

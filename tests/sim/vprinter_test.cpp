@@ -155,6 +155,7 @@ TEST(VirtualPrinter, AnswersTheProcessIdOnlyOnceEverythingBeforeIsPrinted) {
   const uint8_t device[] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
   link.Send(rw::BuildPacket(0xFF, 0x20, 0, device, 8));
   link.Send({'A', 'B'});
+  EXPECT_TRUE(vp.WaitForStatus("received=1033", 3000));
   EXPECT_EQ(vp.Control("wait-printed 3000"), "ok");
   EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x0 silent=0 received=1033 printed=1013 buffered=0");
 }

@@ -62,6 +62,17 @@ class VPrinterProcess {
     return answer;
   }
 
+  // Polls "status" until its answer contains `text` (as "received=1033");
+  // the control port can overtake bytes still on their way to the printer.
+  bool WaitForStatus(const std::string &text, unsigned ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (Control("status").find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      ::usleep(2000);
+    }
+    return true;
+  }
+
   // Reads further stdout lines (render output) for up to `ms`.
   std::vector<std::string> MoreLines(unsigned ms) {
     std::vector<std::string> got;
