@@ -148,6 +148,21 @@ JX_API JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, 
  *  mode, a status packet arrived within the last 10 s (TCP) or 6 s (other
  *  ports). 0 otherwise or for an invalid handle. */
 JX_API int JX_Port_IsConnectionValid(JX_HANDLE handle);
+/** Opens a serial device: `name` without '/' is looked up under /dev
+ *  ("ttyUSB0"), a path is used as given. Data bits 5-8 (others: 8), parity
+ *  0 none / 1 odd / 2 even / 3 mark / 4 space, stop bits 0 one / 1 one and a
+ *  half (as two) / 2 two, flow control 0 none / 1 XON-XOFF / 2 CTS (3 DSR
+ *  opens without flow control). Rates such as 250000 or 1500000 work where
+ *  the driver allows them. The device is opened exclusively; a missing or
+ *  busy device is tried three times 500 ms apart, then NULL and the
+ *  open-failed event. With a status push mode, XON-XOFF is not used. */
+JX_API JX_HANDLE JX_Port_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits,
+                                 int flow_control, int status_push_mode);
+/** Changes the line speed of an open serial handle: 1, or 0 (other handle
+ *  kinds, closed port, or a rate the device refuses). */
+JX_API int JX_Port_SetComBaudrate(JX_HANDLE handle, int baud_rate);
+/** The clear-to-send line is not read on this platform: always -1. */
+JX_API int JX_Port_GetComFlowControlCTSSignal(JX_HANDLE handle);
 
 /* ======================================================================
  * Receipt printer commands (JX_Pos_)
@@ -530,6 +545,106 @@ JX_API int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag);
 /* ======================================================================
  * Maintenance protocol (JX_Proto_, JX_CRC_Encrypt)
  * ====================================================================== */
+
+/* Maintenance requests and replies are framed packets (03, head byte, cmd,
+ * para, data length, two XOR checks, data). A request succeeds when a reply
+ * with the same cmd and para arrives within the receive time-out. Exchanges
+ * need the handle's work flag on: a new handle has it off, and turning it
+ * off from another thread makes a running exchange, block transfer, update
+ * or flash read end with failure at once. Byte and 16-bit arguments use the
+ * low bits of their int. */
+
+/** Progress of a long operation: stage "WriteData" or "ReadData", progress
+ *  "0.00%" ... "100.00%" or "Canceled"; called on the caller's thread. */
+typedef void (*JX_ProtoProgressCallback)(const char *stage, const char *progress, void *priv);
+
+/** Opens a serial device for maintenance (no flow control, no events, no
+ *  automatic close). Close with JX_Port_Close. */
+JX_API JX_HANDLE JX_Proto_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits);
+/** Opens a UDP maintenance channel from `local_address`:`local_port`
+ *  ("0.0.0.0", 0 for any) to the printer at `remote_address`:`remote_port`
+ *  (usually 5100). Datagrams carry their own checksum, so replies are taken
+ *  without the packet checks. */
+JX_API JX_HANDLE JX_Proto_OpenUdp(const char *local_address, int local_port, const char *remote_address,
+                                  int remote_port);
+/** Same as JX_Port_SetComBaudrate: changes only the local line speed. */
+JX_API int JX_Proto_SetComBaudrate(JX_HANDLE handle, int baud_rate);
+
+/** Sets the work flag (non-zero: on); always returns 0. */
+JX_API int JX_Proto_SetWorkEnabled(JX_HANDLE handle, int enabled);
+/** The work flag, 1 or 0 (0 for an invalid handle). */
+JX_API int JX_Proto_IsWorkEnabled(JX_HANDLE handle);
+
+/** Sends one request (`data_length` bytes of `data`, at most 65535) and
+ *  waits for its reply, up to `max_attempts` times 100 ms apart; stale
+ *  replies are discarded first. 1 when the reply came. With `reply`,
+ *  `reply_size` and `reply_length` given, min(reply_size, reply data) bytes
+ *  are copied and counted in *reply_length; otherwise *reply_length (if
+ *  given) is 0. */
+JX_API int JX_Proto_SendPackageAndRecvResponseWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned int para,
+                                                        int data_length, const void *data, unsigned int send_timeout_ms,
+                                                        unsigned int recv_timeout_ms, int reply_size, void *reply,
+                                                        int *reply_length, int max_attempts);
+/** The communication test (cmd 0x20, data "DEVICE??"); the reply text also
+ *  becomes the handle's firmware version text (first 255 bytes). */
+JX_API int JX_Proto_CommunicationTest(JX_HANDLE handle, int sendhead, unsigned int send_timeout_ms,
+                                      unsigned int recv_timeout_ms, int reply_size, void *reply, int *reply_length,
+                                      int max_attempts);
+/** Asks the printer to reset its parameters (cmd 0xFD): 1 when it answered. */
+JX_API int JX_Proto_ClearParameters(JX_HANDLE handle, int sendhead, unsigned int send_timeout_ms,
+                                    unsigned int recv_timeout_ms, int max_attempts);
+/** Turns work on and asks for the battery level: the level, or -1. */
+JX_API int JX_Proto_QueryBatteryLevel(JX_HANDLE handle, unsigned int timeout_ms);
+/** Turns work on and asks for the serial number: bytes copied to `buffer`
+ *  (at most `buffer_size`), or -1. */
+JX_API int JX_Proto_QuerySerialNumber(JX_HANDLE handle, void *buffer, int buffer_size, unsigned int timeout_ms);
+/** Sends `data_length` bytes as packets of `packet_size` (1..65535) bytes
+ *  whose para is `para` plus their offset, all in flight at once, and waits
+ *  until every packet is acknowledged; a failed round is sent again, up to
+ *  `max_retry` rounds. 1 on success. */
+JX_API int JX_Proto_SendDataWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned int para, int data_length,
+                                      const void *data_buffer, int packet_size, unsigned int packet_send_timeout_ms,
+                                      unsigned int packet_recv_timeout_ms, int max_retry);
+/** Reads `data_length` bytes from address `para` on, one request per 256
+ *  bytes, all in flight at once; 1 when every request was answered, with the
+ *  data (at most `data_length` bytes) in `data_buffer` and their count in
+ *  *received_length. */
+JX_API int JX_Proto_RecvDataWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned int para,
+                                      unsigned int packet_send_timeout_ms, unsigned int packet_recv_timeout_ms,
+                                      int data_length, void *data_buffer, int *received_length, int max_retry);
+/** Sends the Bluetooth name and password (no reply awaited). 0 and nothing
+ *  sent when both together exceed 254 bytes. */
+JX_API int JX_Proto_SetBluetoothNameAndPassword(JX_HANDLE handle, const char *name, const char *password);
+/** Sends the system name and serial number, as above. */
+JX_API int JX_Proto_SetSystemNameAndSerialNumber(JX_HANDLE handle, const char *name, const char *serial_number);
+/** Sends the nine basic PTP parameters (no reply awaited). */
+JX_API int JX_Proto_SetPTPBasicParameters(JX_HANDLE handle, unsigned int value, int b1, int b2, int b3, int b4, int w1,
+                                          int w2, int w3, int w4);
+
+/** Sends the byte 'a' every 10 ms until the printer, starting up, answers
+ *  'a' and stays in its boot loader: 1. Needs the work flag on; ends with 0
+ *  only when work is turned off or the port closes. */
+JX_API int JX_Proto_StopAtBootBySenda(JX_HANDLE handle);
+/** Turns work on and reads `length` bytes of flash from `address` into
+ *  `buffer`: 1 when all arrived. A non-zero *cancel (checked between rounds)
+ *  stops it with 0. */
+JX_API int JX_Proto_ReadFlash(JX_HANDLE handle, unsigned int address, void *buffer, int length, const int *cancel,
+                              JX_ProtoProgressCallback progress, void *priv);
+/** Turns work on and replaces the printer's program with `length` bytes:
+ *  begin, 256-byte packets each acknowledged, finish. 1 when every byte was
+ *  acknowledged; 0 when the printer did not answer, or on *cancel. */
+JX_API int JX_Proto_UpdateProgramFromData(JX_HANDLE handle, const void *program, int length, const int *cancel,
+                                          JX_ProtoProgressCallback progress, void *priv);
+/** As above with the whole file at `path` (at most 256 MiB); a missing,
+ *  empty or unreadable file gives 0 and sends nothing. */
+JX_API int JX_Proto_UpdateProgramFromFile(JX_HANDLE handle, const char *path, const int *cancel,
+                                          JX_ProtoProgressCallback progress, void *priv);
+
+/** Scrambles `count` bytes from `source` into `destination` (which may be
+ *  the same buffer) with a key derived from a seed drawn from the clock's
+ *  second; stores the seed (0..32767) in *seed and returns it, or -1 on bad
+ *  arguments. */
+JX_API int JX_CRC_Encrypt(const void *source, int count, void *destination, int *seed);
 
 /* ======================================================================
  * Imaging helpers: JBIG data (JX_Image_)

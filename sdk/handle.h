@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/maintenance_state.h"
 #include "port/filter.h"
 #include "port/io.h"
 #include "printer/printer_objects.h"
@@ -97,6 +98,8 @@ class Handle {
   int statusPushMode = 0;
 
   HandleRing ring;
+  // Packet receiver, reply queue and work flag of the maintenance protocol.
+  MaintenanceState maintenance;
 
   // A printer may speak as soon as the connection stands, before the
   // handle is attached: those bytes wait here and attach replays them.

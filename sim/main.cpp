@@ -15,6 +15,9 @@
 #include "sim/context.h"
 #include "sim/control_service.h"
 #include "sim/endpoint.h"
+#include "sim/maintenance_options.h"
+#include "sim/maintenance_pty_service.h"
+#include "sim/maintenance_udp_service.h"
 #include "sim/service.h"
 #include "sim/tcp_print_service.h"
 
@@ -61,9 +64,20 @@ std::function<bool(Launch &, const std::string &)> AddService() {
   };
 }
 
+// The maintenance settings, shared by its UDP and pseudo-terminal services.
+std::vector<Option> WithMaintenanceOptions(std::vector<Option> options) {
+  for (const auto &m : MaintenanceOptions())
+    options.push_back({m.name, m.argument, m.help, [apply = m.apply](Launch &, const std::string &a) { return apply(a); }});
+  return options;
+}
+
 // One line per option: services add themselves here.
 const std::vector<Option> &Options() {
-  static const std::vector<Option> options = {
+  static const std::vector<Option> options = WithMaintenanceOptions({
+      {"--udp", "HOST:PORT", "maintenance protocol over UDP (firmware update, flash read; usually port 5100)",
+       AddService<MaintenanceUdpService>()},
+      {"--pty", nullptr, "maintenance protocol on a pseudo-terminal; prints \"pty /dev/pts/N\"",
+       [](Launch &l, const std::string &) { return l.services.push_back(std::make_unique<MaintenancePtyService>(l.ctx)), true; }},
       {"--tcp", "HOST:PORT", "print data over TCP (port 0 picks a free port; default 127.0.0.1:9100)",
        AddService<TcpPrintService>()},
       {"--control", "HOST:PORT", "control port taking line commands (offline, error, silent, hangup, reset, ...)",
@@ -99,7 +113,7 @@ const std::vector<Option> &Options() {
          return Number(a, 8192, &v) && v >= 8 && (l.widthDots = static_cast<int>(v), true);
        }},
 #endif
-  };
+  });
   return options;
 }
 

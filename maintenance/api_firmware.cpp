@@ -1,0 +1,73 @@
+// The exported long maintenance operations.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "maintenance/firmware_update.h"
+#include "rollwise.h"
+#include "sdk/call_frame.h"
+
+using namespace rw;
+
+namespace {
+
+constexpr long long kProgramFileLimit = 256ll << 20;
+
+struct FileCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+// The whole regular file, or nothing when it is missing, empty, too large
+// or cannot be read completely.
+std::vector<uint8_t> ReadProgramFile(const char *path) {
+  std::vector<uint8_t> bytes;
+  if (path == nullptr || *path == '\0') return bytes;
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
+  if (!f) return bytes;
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kProgramFileLimit)
+    return bytes;
+  bytes.resize(static_cast<size_t>(st.st_size));
+  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) bytes.clear();
+  return bytes;
+}
+
+}  // namespace
+
+int JX_Proto_StopAtBootBySenda(JX_HANDLE handle) {
+  return WithHandle(handle, 0, [](Handle &h) { return StopAtBoot(h) ? 1 : 0; });
+}
+
+int JX_Proto_ReadFlash(JX_HANDLE handle, unsigned int address, void *buffer, int length, const int *cancel,
+                       JX_ProtoProgressCallback progress, void *priv) {
+  if (length < 0 || (buffer == nullptr && length > 0)) return 0;
+  return WithHandle(handle, 0, [&](Handle &h) {
+    std::vector<uint8_t> data;
+    if (!ReadFlash(h, address, static_cast<uint32_t>(length), Progress{cancel, progress, priv}, &data)) return 0;
+    if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
+    return 1;
+  });
+}
+
+int JX_Proto_UpdateProgramFromData(JX_HANDLE handle, const void *program, int length, const int *cancel,
+                                   JX_ProtoProgressCallback progress, void *priv) {
+  if (length < 0 || (program == nullptr && length > 0)) return 0;
+  return WithHandle(handle, 0, [&](Handle &h) {
+    return UpdateProgram(h, static_cast<const uint8_t *>(program), static_cast<uint32_t>(length),
+                         Progress{cancel, progress, priv})
+               ? 1
+               : 0;
+  });
+}
+
+int JX_Proto_UpdateProgramFromFile(JX_HANDLE handle, const char *path, const int *cancel,
+                                   JX_ProtoProgressCallback progress, void *priv) {
+  return Guarded(0, [&] {
+    std::vector<uint8_t> program = ReadProgramFile(path);
+    if (program.empty()) return 0;
+    return JX_Proto_UpdateProgramFromData(handle, program.data(), static_cast<int>(program.size()), cancel, progress,
+                                          priv);
+  });
+}

@@ -1,0 +1,119 @@
+#include "maintenance/firmware_update.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "maintenance/exchange.h"
+
+namespace rw {
+namespace {
+
+// The fixed parameters every SDK sequence uses.
+constexpr uint16_t kPacketSize = 256;
+constexpr uint32_t kPacketsPerRound = 1;
+constexpr Timing kFixedTiming{1000, 1000, 6};
+
+constexpr uint16_t kCmdReadFlash = 0x002C;
+constexpr uint16_t kCmdProgramData = 0x002E;
+constexpr uint16_t kCmdProgramBeginFinish = 0x002F;
+constexpr uint32_t kParaBegin = 0;
+constexpr uint32_t kParaFinish = 0xFFFFFFFF;
+
+constexpr char kStageWrite[] = "WriteData";
+constexpr char kStageRead[] = "ReadData";
+
+constexpr uint8_t kBootByte = 'a';
+constexpr unsigned kBootReadTimeoutMs = 1000;
+constexpr unsigned kBootWriteTimeoutMs = 10000;
+constexpr unsigned kBootTurnMs = 10;
+
+}  // namespace
+
+void Progress::Report(const char *stage, uint64_t done, uint64_t total) const {
+  if (!callback) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%%", total ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0);
+  callback(stage, text, priv);
+}
+
+bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Progress &progress) {
+  if (!h.IsOpen()) return false;
+  h.maintenance.SetWorkEnabled(true);
+  if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaBegin, nullptr, 0}, kFixedTiming))
+    return false;
+  uint32_t sent = 0;
+  bool complete = length == 0;
+  while (!complete && PortUsable(h)) {
+    if (sent == length) {
+      progress.Report(kStageWrite, "100.00%");
+      complete = true;
+      break;
+    }
+    if (progress.Canceled()) {
+      progress.Report(kStageWrite, "Canceled");
+      return false;
+    }
+    progress.Report(kStageWrite, sent, length);
+    uint32_t round = std::min<uint32_t>(uint32_t{kPacketSize} * kPacketsPerRound, length - sent);
+    Request block{kDefaultSendHead, kCmdProgramData, sent, program + sent, round};
+    if (!BlockSendWithRetry(h, block, kPacketSize, kFixedTiming)) return false;
+    sent += round;
+  }
+  if (!complete) return false;
+  // The printer has the whole program; whether it confirms the finish does
+  // not change that.
+  ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaFinish, nullptr, 0}, kFixedTiming);
+  return true;
+}
+
+bool ReadFlash(Handle &h, uint32_t address, uint32_t length, const Progress &progress, std::vector<uint8_t> *out) {
+  if (!h.IsOpen()) return false;
+  h.maintenance.SetWorkEnabled(true);
+  std::vector<uint8_t> result;
+  result.reserve(length);
+  uint32_t received = 0;
+  while (length > 0 && PortUsable(h)) {
+    if (received == length) {
+      progress.Report(kStageRead, "100.00%");
+      break;
+    }
+    if (progress.Canceled()) {
+      progress.Report(kStageRead, "Canceled");
+      break;
+    }
+    progress.Report(kStageRead, received, length);
+    uint32_t round = std::min<uint32_t>(uint32_t{kPacketSize} * kPacketsPerRound, length - received);
+    std::vector<ReplyRecord> replies;
+    Request block{kDefaultSendHead, kCmdReadFlash, address + received, nullptr, 0};
+    if (!BlockReceiveWithRetry(h, block, round, kFixedTiming, &replies)) break;
+    // A reply may carry more than was asked for; only the asked bytes count.
+    uint32_t taken = 0;
+    for (const ReplyRecord &r : replies) {
+      uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(r.data.size()), round - taken);
+      result.insert(result.end(), r.data.begin(), r.data.begin() + n);
+      taken += n;
+    }
+    if (taken == 0) break;
+    received += taken;
+  }
+  if (result.size() < length) return false;
+  out->assign(result.begin(), result.begin() + length);
+  return true;
+}
+
+bool StopAtBoot(Handle &h) {
+  h.ring.Clear();
+  VqIO *port = h.Active();
+  while (PortUsable(h)) {
+    if (h.ring.Available() > 0) {
+      uint8_t b = 0;
+      int n = h.ring.Take(&b, 1, kBootReadTimeoutMs, -1, [&] { return h.IsOpen(); });
+      if (n == 1 && b == kBootByte) return true;
+    }
+    port->Write(&kBootByte, 1, kBootWriteTimeoutMs);
+    h.maintenance.Pause(kBootTurnMs);
+  }
+  return false;
+}
+
+}  // namespace rw

@@ -1,0 +1,64 @@
+#include "maintenance/maintenance_state.h"
+
+#include <algorithm>
+
+#include "maintenance/receive_hook.h"
+
+namespace rw {
+
+MaintenanceState::MaintenanceState() { InstallMaintenanceReceiver(); }
+
+void MaintenanceState::Deliver(const StreamPacket &p) {
+  ReplyRecord record{p.cmd, p.para, std::vector<uint8_t>(p.data, p.data + p.length)};
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(record));
+  }
+  Changed();
+}
+
+void MaintenanceState::Changed() {
+  changes_.fetch_add(1);
+  if (sleepers_.load() > 0) WakeAllWaiting(changes_);
+}
+
+bool MaintenanceState::Sleep(uint32_t seen, Clock::time_point until) {
+  ++sleepers_;
+  bool changed = WaitWhileUnchanged(changes_, seen, until);
+  --sleepers_;
+  return changed;
+}
+
+void MaintenanceState::SetWorkEnabled(bool on) {
+  workEnabled_.store(on);
+  Changed();
+}
+
+void MaintenanceState::ClearReplies() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+}
+
+size_t MaintenanceState::QueuedReplies() {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+std::optional<ReplyRecord> MaintenanceState::TakeReply(uint16_t cmd, uint32_t para) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(queue_.begin(), queue_.end(), [&](const ReplyRecord &r) { return r.cmd == cmd && r.para == para; });
+  if (it == queue_.end()) return std::nullopt;
+  ReplyRecord r = std::move(*it);
+  queue_.erase(it);
+  return r;
+}
+
+void MaintenanceState::Pause(unsigned ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const uint32_t seen = changes_.load();
+    if (!WorkEnabled() || !Sleep(seen, until)) return;
+  }
+}
+
+}  // namespace rw

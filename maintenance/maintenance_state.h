@@ -1,0 +1,98 @@
+// The maintenance side of one handle: the packet receiver fed by the port's
+// worker thread, the queue where replies wait for their requester, the
+// firmware version text and the work-enabled flag callers cancel with.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maintenance/packet_stream_codec.h"
+#include "port/wake_word.h"
+
+namespace rw {
+
+struct ReplyRecord {
+  uint16_t cmd = 0;
+  uint32_t para = 0;
+  std::vector<uint8_t> data;
+};
+
+class MaintenanceState {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  MaintenanceState();
+
+  // Worker thread only: one received byte; a packet it completes is
+  // returned (valid until the next byte) but not yet queued.
+  const StreamPacket *Receive(uint8_t b) { return receiver_.Feed(b) ? &receiver_.Packet() : nullptr; }
+  // Queues a reply and wakes its requester.
+  void Deliver(const StreamPacket &p);
+  // Before the port delivers anything (the open sets it).
+  void SetChecks(bool header, bool data) { receiver_.SetChecks(header, data); }
+
+  bool WorkEnabled() const { return workEnabled_.load(); }
+  // Turning work off wakes every wait on this handle at once.
+  void SetWorkEnabled(bool on);
+
+  void ClearReplies();
+  size_t QueuedReplies();
+  // Removes and returns the oldest record with this cmd and para.
+  std::optional<ReplyRecord> TakeReply(uint16_t cmd, uint32_t para);
+
+  // Calls `check(queue)` under the queue's mutex now and after every change
+  // to the queue until it returns true (then true), `timeout` passes or
+  // `usable()` turns false (then false). `usable` is re-checked at least
+  // every few milliseconds, so a port closing underneath is noticed even
+  // though nothing signals it. The waiter sleeps meanwhile: replies on a
+  // fast link come every few tens of microseconds, so it sleeps on a bare
+  // futex word with an absolute time limit, which costs far less to wake
+  // than a condition variable and reads the clock once per wait.
+  template <class Check, class Usable>
+  bool WaitFor(Clock::duration timeout, Usable usable, Check check);
+
+  // Pauses up to `ms`, ending early when work is turned off.
+  void Pause(unsigned ms);
+
+ private:
+  static constexpr auto kRecheck = std::chrono::milliseconds(10);
+  void Changed();
+  // Sleeps until a change after `seen` or `until`; false when `until` came.
+  bool Sleep(uint32_t seen, Clock::time_point until);
+
+  PacketReceiver receiver_;  // worker thread only
+  std::mutex mutex_;         // guards the reply queue
+  // Bumped by every delivery and every change of the work flag.
+  std::atomic<uint32_t> changes_{0};
+  std::atomic<int> sleepers_{0};
+  std::deque<ReplyRecord> queue_;
+  std::atomic<bool> workEnabled_{false};
+};
+
+template <class Check, class Usable>
+bool MaintenanceState::WaitFor(Clock::duration timeout, Usable usable, Check check) {
+  const Clock::time_point start = Clock::now(), deadline = start + timeout;
+  Clock::time_point wake = std::min(deadline, start + kRecheck);
+  for (bool last = false;; ) {
+    const uint32_t seen = changes_.load();
+    if (!usable()) return false;
+    {
+      std::lock_guard lock(mutex_);
+      if (check(queue_)) return true;
+    }
+    if (last) return false;
+    if (!Sleep(seen, wake)) {
+      // One more look at the queue after the deadline, then give up.
+      last = wake >= deadline;
+      wake = std::min(deadline, wake + kRecheck);
+    }
+  }
+}
+
+}  // namespace rw

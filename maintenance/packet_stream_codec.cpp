@@ -1,0 +1,65 @@
+#include "maintenance/packet_stream_codec.h"
+
+#include <cstring>
+
+namespace rw {
+
+PacketReceiver::PacketReceiver() : data_(std::make_unique<uint8_t[]>(kDataCapacity)) {}
+
+bool PacketReceiver::Feed(uint8_t b) {
+  if (headerCount_ == 0) {
+    if (b != kPacketStart) return false;
+    header_[0] = b;
+    headerCount_ = 1;
+    return false;
+  }
+  if (headerCount_ < kPacketHeaderSize) {
+    header_[headerCount_++] = b;
+    return headerCount_ == kPacketHeaderSize && HeaderComplete();
+  }
+  data_[dataCount_++] = b;
+  if (dataCount_ < dataLength_) return false;
+  if (!checkData_ || XorBytes(data_.get(), dataLength_) == header_[11]) return Complete();
+  headerCount_ = 0;
+  dataCount_ = 0;
+  return false;
+}
+
+bool PacketReceiver::HeaderComplete() {
+  dataCount_ = 0;
+  if (checkHeader_ && XorBytes(header_, 10) != header_[10]) {
+    Resynchronise();
+    return false;
+  }
+  dataLength_ = static_cast<uint16_t>(header_[8] | header_[9] << 8);
+  return dataLength_ == 0 ? Complete() : false;
+}
+
+// A 03 inside a rejected header may be the real start of a packet whose
+// first bytes were lost: reception continues from there. At position 1 all
+// eleven remaining bytes are already present, so that start is only taken
+// when they form a header whose check holds.
+void PacketReceiver::Resynchronise() {
+  for (int i = 1; i < kPacketHeaderSize; ++i) {
+    if (header_[i] != kPacketStart) continue;
+    if (i == 1 && XorBytes(header_ + 1, 11) != 0) continue;
+    std::memmove(header_, header_ + i, static_cast<size_t>(kPacketHeaderSize - i));
+    headerCount_ = kPacketHeaderSize - i;
+    return;
+  }
+  headerCount_ = 0;
+}
+
+bool PacketReceiver::Complete() {
+  packet_.sendhead = header_[1];
+  packet_.cmd = static_cast<uint16_t>(header_[2] | header_[3] << 8);
+  packet_.para = uint32_t{header_[4]} | uint32_t{header_[5]} << 8 | uint32_t{header_[6]} << 16 |
+                 uint32_t{header_[7]} << 24;
+  packet_.data = data_.get();
+  packet_.length = dataLength_;
+  headerCount_ = 0;
+  dataCount_ = 0;
+  return true;
+}
+
+}  // namespace rw

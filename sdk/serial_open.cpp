@@ -1,0 +1,29 @@
+#include "sdk/serial_open.h"
+
+#include <memory>
+
+#include "port/posix/com_io_posix.h"
+#include "sdk/open_sequence.h"
+
+namespace rw {
+
+void *OpenSerialHandle(const SerialSettings &s, int statusPushMode) {
+  OpenRequest req;
+  req.kind = kKindSerial;
+  req.statusPushMode = statusPushMode;
+  req.openPort = [&](Handle &h) {
+    auto port = std::make_unique<VqComIO_posix>();
+    if (!port->OpenCom(s.name, s.baudRate, s.dataBits, s.parity, s.stopBits, s.flowControl)) return false;
+    h.port = std::move(port);
+    h.params.comName = s.name ? s.name : "";
+    h.params.baudRate = s.baudRate;
+    h.params.dataBits = s.dataBits;
+    h.params.parity = s.parity;
+    h.params.stopBits = s.stopBits;
+    h.params.flowControl = s.flowControl;
+    return true;
+  };
+  return RunOpenSequence(req);
+}
+
+}  // namespace rw
