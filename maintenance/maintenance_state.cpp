@@ -18,15 +18,16 @@ void MaintenanceState::Deliver(const StreamPacket &p) {
 }
 
 void MaintenanceState::Changed() {
-  changes_.fetch_add(1);
-  if (sleepers_.load() > 0) WakeAllWaiting(changes_);
+  {
+    std::lock_guard lock(wakeMutex_);
+    changes_.fetch_add(1);
+  }
+  changed_.notify_all();
 }
 
 bool MaintenanceState::Sleep(uint32_t seen, Clock::time_point until) {
-  ++sleepers_;
-  bool changed = WaitWhileUnchanged(changes_, seen, until);
-  --sleepers_;
-  return changed;
+  std::unique_lock lock(wakeMutex_);
+  return changed_.wait_until(lock, until, [&] { return changes_.load() != seen; });
 }
 
 void MaintenanceState::SetWorkEnabled(bool on) {

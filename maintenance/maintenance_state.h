@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "maintenance/packet_stream_codec.h"
-#include "port/wake_word.h"
 
 namespace rw {
 
@@ -50,10 +50,8 @@ class MaintenanceState {
   // to the queue until it returns true (then true), `timeout` passes or
   // `usable()` turns false (then false). `usable` is re-checked at least
   // every few milliseconds, so a port closing underneath is noticed even
-  // though nothing signals it. The waiter sleeps meanwhile: replies on a
-  // fast link come every few tens of microseconds, so it sleeps on a bare
-  // futex word with an absolute time limit, which costs far less to wake
-  // than a condition variable and reads the clock once per wait.
+  // though nothing signals it. The waiter sleeps on a condition variable
+  // meanwhile, never spins.
   template <class Check, class Usable>
   bool WaitFor(Clock::duration timeout, Usable usable, Check check);
 
@@ -70,7 +68,8 @@ class MaintenanceState {
   std::mutex mutex_;         // guards the reply queue
   // Bumped by every delivery and every change of the work flag.
   std::atomic<uint32_t> changes_{0};
-  std::atomic<int> sleepers_{0};
+  std::mutex wakeMutex_;  // pairs with changed_; never held with mutex_
+  std::condition_variable changed_;
   std::deque<ReplyRecord> queue_;
   std::atomic<bool> workEnabled_{false};
 };
