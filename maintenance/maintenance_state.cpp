@@ -18,16 +18,15 @@ void MaintenanceState::Deliver(const StreamPacket &p) {
 }
 
 void MaintenanceState::Changed() {
-  {
-    std::lock_guard lock(wakeMutex_);
-    changes_.fetch_add(1);
-  }
-  changed_.notify_all();
+  changes_.fetch_add(1);
+  if (sleepers_.load() > 0) WakeAllWaiting(changes_);
 }
 
 bool MaintenanceState::Sleep(uint32_t seen, Clock::time_point until) {
-  std::unique_lock lock(wakeMutex_);
-  return changed_.wait_until(lock, until, [&] { return changes_.load() != seen; });
+  ++sleepers_;
+  bool changed = WaitWhileUnchanged(changes_, seen, until);
+  --sleepers_;
+  return changed;
 }
 
 void MaintenanceState::SetWorkEnabled(bool on) {

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "maintenance/packet_stream_codec.h"
+#include "port/wake_word.h"
 
 namespace rw {
 
@@ -50,8 +50,10 @@ class MaintenanceState {
   // to the queue until it returns true (then true), `timeout` passes or
   // `usable()` turns false (then false). `usable` is re-checked at least
   // every few milliseconds, so a port closing underneath is noticed even
-  // though nothing signals it. The waiter sleeps on a condition variable
-  // meanwhile, never spins.
+  // though nothing signals it. The waiter sleeps meanwhile: replies on a
+  // fast link come every few tens of microseconds, so it sleeps on a bare
+  // futex word with an absolute time limit, which costs far less to wake
+  // than a condition variable and reads the clock once per wait.
   template <class Check, class Usable>
   bool WaitFor(Clock::duration timeout, Usable usable, Check check);
 
@@ -68,8 +70,7 @@ class MaintenanceState {
   std::mutex mutex_;         // guards the reply queue
   // Bumped by every delivery and every change of the work flag.
   std::atomic<uint32_t> changes_{0};
-  std::mutex wakeMutex_;  // pairs with changed_; never held with mutex_
-  std::condition_variable changed_;
+  std::atomic<int> sleepers_{0};
   std::deque<ReplyRecord> queue_;
   std::atomic<bool> workEnabled_{false};
 };
