@@ -395,6 +395,12 @@ void PrintSampleReceipt(JX_HANDLE h) {
 }
 
 TEST_F(RenderE2E, FileCaptureRendersTheSamePicture) {
+  // In status push mode the handshake, the pushed packets and the queries
+  // share the connection with the receipt; none of them may be printed.
+  ASSERT_EQ(JX_Port_Close(handle_), 1);
+  handle_ = JX_Port_OpenTcp(nullptr, "127.0.0.1", printer_->TcpPort(), 3000, 1);
+  ASSERT_NE(handle_, nullptr);
+  EXPECT_NE(JX_Pos_QueryRTStatus(handle_, 2000), 0);
   PrintSampleReceipt(handle_);
   const auto jobs = Jobs(1);
   ASSERT_EQ(jobs.size(), 1u);
