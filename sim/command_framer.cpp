@@ -121,7 +121,9 @@ Shape Dle(const uint8_t *h, size_t len) {
     case 0x05:
       if (len < 3) return Fixed(3);
       return Fixed(h[2] == 0xFF ? 5 : 3);
-    case 0x14: return Fixed(5);
+    case 0x14:  // DLE DC4 fn: the drawer pulse and the other functions
+      if (len < 3) return Fixed(3);
+      return Fixed(h[2] == 7 ? 4 : h[2] == 8 ? 10 : 5);
     default: return {};
   }
 }
@@ -247,8 +249,9 @@ size_t CommandFramer::Step(const uint8_t *data, size_t n, bool stopAtWatched) {
       }
       case State::kHeader:
         // An introducer the command does not know leaves the byte after it
-        // alone when that byte begins a command itself.
-        if (headLength_ == 1 && Introducer(data[i])) {
+        // alone when that byte begins a command itself; an unknown DLE is
+        // a byte of its own.
+        if (headLength_ == 1 && (Introducer(data[i]) || head_[0] == DLE)) {
           uint8_t probe[2] = {head_[0], data[i]};
           if (Read(probe, 2).header == 0) {
             headLength_ = 0;

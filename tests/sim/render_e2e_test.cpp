@@ -371,6 +371,59 @@ TEST_F(RenderE2E, LabelMatchesItsLayout) {
   }
 }
 
+TEST_F(RenderE2E, CommandsThatDrawNothingAreRecordedWithTheirValues) {
+  JX_HANDLE h = handle_;
+  struct Case {
+    std::function<int()> call;
+    std::string entry;
+  } cases[] = {
+      {[&] { return JX_Pos_KickOutDrawer(h, 1, 25, 250); }, "\"what\":\"drawer\",\"pin\":1,\"onMs\":50,\"offMs\":500"},
+      {[&] { return JX_Pos_Beep(h, 3, 250); }, "\"what\":\"beep\",\"count\":3,\"durationMs\":200"},
+      {[&] { return JX_Pos_SetPrintDensity(h, 5); }, "\"what\":\"print density\",\"level\":5"},
+      {[&] { return JX_Pos_SetPrintSpeed(h, 300); }, "\"what\":\"print speed\",\"speed\":300"},
+      {[&] { return JX_Pos_SetMovementUnit(h, 180, 90); }, "\"what\":\"motion units\",\"x\":180,\"y\":90"},
+      {[&] { return JX_BlackMark_EnableBlackMarkMode(h); }, "\"what\":\"black mark mode\",\"on\":true"},
+      {[&] { return JX_BlackMark_SetBlackMarkMaxFindLength(h, 500); },
+       "\"what\":\"black mark search length\",\"dots\":500"},
+      {[&] { return JX_BlackMark_SetBlackMarkPaperPrintPosition(h, 20); },
+       "\"what\":\"black mark print position\",\"dots\":20"},
+      {[&] { return JX_BlackMark_SetBlackMarkPaperCutPosition(h, -20); },
+       "\"what\":\"black mark cut position\",\"dots\":-20"},
+      {[&] { return JX_BlackMark_DisableBlackMarkMode(h); }, "\"what\":\"black mark mode\",\"on\":false"},
+      {[&] { return JX_Settings_Hardware_SetPrintSpeed(h, 5); }, "\"checkOk\":true,\"slots\":{\"8\":5},\"printSpeed\":5"},
+      {[&] { return JX_Settings_WiFi_SetWiFiSSIDAndPassword(h, "Roll\x03Net", "secret12"); },
+       "\"what\":\"wifi\",\"ssid\":\"Roll\\u0003Net\",\"passphraseLength\":8,\"checkOk\":true"},
+      {[&] { return JX_Label_CalibrateLabel(h); }, "\"what\":\"label calibration\""},
+  };
+  for (const Case &c : cases) ASSERT_EQ(c.call(), 1) << c.entry;
+  ASSERT_EQ(JX_Pos_PrintText(h, "H\n"), 1);
+  ASSERT_EQ(JX_Pos_FullCutPaper(h), 1);
+  const auto jobs = Jobs(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  for (const Case &c : cases) EXPECT_NE(jobs[0].find(c.entry), std::string::npos) << c.entry << "\n" << jobs[0];
+}
+
+TEST_F(RenderE2E, Pdf417ReachesThePrinterWhole) {
+  // No reader here decodes PDF417; the printer's own encoder names the data
+  // it drew, and the symbol must stand where the label put it.
+  const std::string receiptData = "PDF417 \x03 receipt", labelData = "PDF417 on a label";
+  ASSERT_EQ(JX_Pos_PrintPDF417BarcodeUseEpsonCmd(handle_, 3, 0, 2, 3, 2, 0, receiptData.c_str()), 1);
+  ASSERT_EQ(JX_Pos_FullCutPaper(handle_), 1);
+  ASSERT_EQ(JX_Label_EnableLabelMode(handle_), 1);
+  ASSERT_EQ(JX_Label_PageBegin(handle_, 0, 0, 400, 200, 0), 1);
+  ASSERT_EQ(JX_Label_DrawPDF417Code(handle_, 40, 30, 2, 3, 2, 3, 0, labelData.c_str()), 1);
+  ASSERT_EQ(JX_Label_PagePrint(handle_, 1), 1);
+  const auto jobs = Jobs(2);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(jobs[0].find("{\"type\":\"PDF417\",\"data\":\"PDF417 \\u0003 receipt\"}"), std::string::npos) << jobs[0];
+  EXPECT_NE(jobs[1].find("{\"type\":\"PDF417\",\"data\":\"" + labelData + "\"}"), std::string::npos) << jobs[1];
+  const Picture label = ReadPng(Field(jobs[1], "file"));
+  const auto ink = label.Ink();
+  EXPECT_EQ(ink.x0, 40);
+  EXPECT_EQ(ink.y0, 30);
+  EXPECT_EQ(label.Count(40, 30, 56, ink.y1), 16 * (ink.y1 - 30)) << "the start pattern's first bar, 8 modules of 2 dots";
+}
+
 // A receipt with a little of everything, made only of library calls.
 void PrintSampleReceipt(JX_HANDLE h) {
   const Bits logo = NoiseBits(60, 30);
