@@ -1,11 +1,111 @@
-/* Prints a small receipt to a network printer (or rollwise-vprinter) over
- * TCP in status push mode, waits until it is printed, and shows the status
- * the printer pushed.    usage: receipt_tcp HOST PORT */
+/* Prints a shop receipt to a network printer (or rollwise-vprinter) over TCP
+ * in status push mode with the receipt functions, waits until it is printed,
+ * and shows the status the printer pushed.
+ *
+ *   usage: receipt_tcp HOST PORT      print over TCP and show the status
+ *          receipt_tcp --file PATH    write the same receipt into a capture
+ *                                     file (rollwise-vprinter --render PATH
+ *                                     --out DIR draws it) */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 #include <rollwise.h>
+
+static int ok = 1;
+static void check(int result, const char *what) {
+  if (result != 1) {
+    fprintf(stderr, "receipt_tcp: %s did not go out\n", what);
+    ok = 0;
+  }
+}
+
+/* A 96 x 40-dot logo: a ring around a bar, as bits (1 = black). */
+#define LOGO_W 96
+#define LOGO_H 40
+static void draw_logo(unsigned char *bits) {
+  memset(bits, 0, LOGO_W / 8 * LOGO_H);
+  for (int y = 0; y < LOGO_H; ++y)
+    for (int x = 0; x < LOGO_W; ++x) {
+      /* An ellipse ring with half-axes 46 x 18 and a bar through it. */
+      const double dx = (x - 47.5) / 46.0, dy = (y - 19.5) / 18.0, r = dx * dx + dy * dy;
+      const int ring = r <= 1.0 && r >= 0.62;
+      const int bar = y >= 16 && y < 24 && x >= 24 && x < 72 && (x / 6) % 2 == 0;
+      if (ring || bar) bits[y * (LOGO_W / 8) + x / 8] |= (unsigned char)(0x80 >> (x % 8));
+    }
+}
+
+static void print_receipt(JX_HANDLE h) {
+  unsigned char logo[LOGO_W / 8 * LOGO_H];
+  draw_logo(logo);
+
+  check(JX_Pos_ResetPrinter(h), "reset");
+  check(JX_Pos_SetAlignment(h, 1), "centre");
+  check(JX_Pos_PrintRasterImageFromPixels(h, logo, sizeof logo, LOGO_W, LOGO_H, LOGO_W / 8, 1, 1, 2), "logo");
+  check(JX_Pos_FeedDot(h, 8), "feed");
+
+  /* The shop's name in double size, in GBK then its address in UTF-8; the
+   * printer is told which multi-byte encoding comes (0 GBK, 1 UTF-8). */
+  check(JX_Pos_SetTextScale(h, 1, 1), "double size");
+  check(JX_Pos_SetTextBold(h, 1), "bold");
+  check(JX_Pos_SetMultiByteEncoding(h, 0), "GBK");
+  check(JX_Pos_PrintTextInGBK(h, u"\u6EDA\u8F6E\u5C0F\u5E97\n"), "GBK header"); /* 滚轮小店 */
+  check(JX_Pos_SetTextBold(h, 0), "bold off");
+  check(JX_Pos_SetTextScale(h, 0, 0), "normal size");
+  check(JX_Pos_SetMultiByteEncoding(h, 1), "UTF-8");
+  check(JX_Pos_PrintTextInUTF8(h, u"Rollwise Caf\u00E9 \u00B7 \u5317\u4EAC\u5E02 1\u53F7\n"), "UTF-8 header");
+  check(JX_Pos_PrintText(h, "2024-05-18 12:34   Table 7\n"), "date");
+  check(JX_Pos_FeedDot(h, 8), "feed");
+
+  check(JX_Pos_SetAlignment(h, 0), "left");
+  check(JX_Pos_PrintHorizontalLine(h, 0, 575), "rule");
+  check(JX_Pos_FeedDot(h, 8), "feed");
+  check(JX_Pos_PrintText(h, "2 x Espresso                               6.40\n"), "item");
+  check(JX_Pos_PrintText(h, "1 x Croissant                              2.50\n"), "item");
+  check(JX_Pos_PrintText(h, "1 x Green tea                              2.80\n"), "item");
+  check(JX_Pos_PrintHorizontalLineSpecifyThickness(h, 0, 575, 2), "rule");
+  check(JX_Pos_FeedDot(h, 8), "feed");
+
+  check(JX_Pos_SetTextBold(h, 1), "bold");
+  check(JX_Pos_SetTextScale(h, 0, 1), "double height");
+  check(JX_Pos_PrintText(h, "TOTAL                                     11.70\n"), "total");
+  check(JX_Pos_SetTextScale(h, 0, 0), "normal size");
+  check(JX_Pos_SetTextBold(h, 0), "bold off");
+  check(JX_Pos_SetTextUnderline(h, 1), "underline");
+  check(JX_Pos_PrintText(h, "Paid by card"), "payment");
+  check(JX_Pos_SetTextUnderline(h, 0), "underline off");
+  check(JX_Pos_PrintText(h, "   "), "gap");
+  check(JX_Pos_SetTextWhiteOnBlack(h, 1), "white on black");
+  check(JX_Pos_PrintText(h, " THANK YOU \n"), "thanks");
+  check(JX_Pos_SetTextWhiteOnBlack(h, 0), "white on black off");
+  check(JX_Pos_FeedDot(h, 16), "feed");
+
+  /* The receipt number as Code 128 with its text below, then a QR code. */
+  check(JX_Pos_SetAlignment(h, 1), "centre");
+  check(JX_Pos_SetBarcodeUnitWidth(h, 2), "bar width");
+  check(JX_Pos_SetBarcodeHeight(h, 64), "bar height");
+  check(JX_Pos_SetBarcodeReadableTextPosition(h, 2), "barcode text");
+  check(JX_Pos_PrintBarcode_Code128Auto(h, "R-20240518-0042"), "Code 128");
+  check(JX_Pos_FeedDot(h, 16), "feed");
+  check(JX_Pos_SetBarcodeUnitWidth(h, 4), "QR module size");
+  check(JX_Pos_PrintQRCode(h, 0, 2, "https://example.com/r/0042"), "QR code");
+  check(JX_Pos_FeedLine(h, 3), "feed");
+  check(JX_Pos_FullCutPaper(h), "cut");
+}
+
+static int capture(const char *path) {
+  /* A capture holds this receipt alone. */
+  remove(path);
+  JX_HANDLE h = JX_Port_OpenFile(path);
+  if (!h) {
+    fprintf(stderr, "receipt_tcp: cannot write %s\n", path);
+    return 1;
+  }
+  print_receipt(h);
+  JX_Port_Close(h);
+  if (ok) printf("wrote the receipt's bytes to %s\n", path);
+  return ok ? 0 : 1;
+}
 
 static volatile int status_packets = 0;
 
@@ -17,8 +117,9 @@ static void on_status(JX_HANDLE handle, uint64_t error, uint64_t info, void *pri
 }
 
 int main(int argc, char **argv) {
+  if (argc == 3 && strcmp(argv[1], "--file") == 0) return capture(argv[2]);
   if (argc != 3) {
-    fprintf(stderr, "usage: %s HOST PORT\n", argv[0]);
+    fprintf(stderr, "usage: %s HOST PORT\n       %s --file PATH\n", argv[0], argv[0]);
     return 2;
   }
   JX_Printer_AddOnPrinterStatusEvent(on_status, NULL);
@@ -28,24 +129,13 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  /* ESC @ initialise; ESC a n align; ESC E n bold; ESC d n feed; GS V 66 0 cut. */
-  static const char receipt[] =
-      "\x1b@"
-      "\x1b" "a\x01" "\x1b" "E\x01" "ROLLWISE CAFE\n" "\x1b" "E\x00"
-      "\x1b" "a\x00"
-      "Espresso                    2.50\n"
-      "Croissant                   1.80\n"
-      "--------------------------------\n"
-      "TOTAL                       4.30\n"
-      "\x1b" "d\x03"
-      "\x1dV\x42\x00";
-  const int size = (int)sizeof receipt - 1;
-  if (JX_Port_Write(h, receipt, size, 5000) != size) {
+  print_receipt(h);
+  if (!ok) {
     fprintf(stderr, "the receipt did not go out whole\n");
     JX_Port_Close(h);
     return 1;
   }
-  printf("sent a %d-byte receipt\n", size);
+  printf("sent the receipt\n");
   printf("printer confirms it was printed: %s\n", JX_Pos_QueryPrintResult(h, 5000) ? "yes" : "no");
   printf("real-time status bytes: %08x\n", (unsigned)JX_Pos_QueryRTStatus(h, 2000));
 

@@ -385,7 +385,8 @@ JX_API int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const c
 JX_API int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, const char *text);
 /** Pictures stored and printed as page graphics, converted as the receipt
  *  raster functions do (binarization 0 dither, 1 threshold, 2 diffusion);
- *  y is the picture's bottom row. */
+ *  y is the picture's top row (the printer is sent its bottom row, on which
+ *  page graphics stand). */
 JX_API int JX_Page_DrawRasterImageFromData(JX_HANDLE handle, int x, int y, int width, int height,
                                            const uint8_t *data, int data_size, int binarization);
 JX_API int JX_Page_DrawRasterImageFromFile(JX_HANDLE handle, int x, int y, int width, int height, const char *path,

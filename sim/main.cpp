@@ -5,9 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 
 #ifdef ROLLWISE_VPRINTER_RENDER
 #include "sim/render/print_engine.h"
+#include "sim/render/render_file.h"
 #endif
 
 using namespace rwsim;
@@ -162,17 +162,12 @@ int Parse(int argc, char **argv, Launch &launch) {
 }
 
 #ifdef ROLLWISE_VPRINTER_RENDER
-int RenderFile(Launch &l) {
-  std::ifstream in(l.renderFile, std::ios::binary);
-  if (!in) {
-    l.ctx.out.Error("cannot read " + l.renderFile);
-    return 1;
-  }
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  PrintEngine engine(EngineOptions{l.widthDots, l.outDir}, [&](const std::string &json) { l.ctx.out.Line(json); });
-  engine.Feed(data.data(), data.size());
-  engine.Flush();
-  return 0;
+int RenderCapture(Launch &l) {
+  std::string error;
+  const bool ok = rwsim::RenderFile(l.renderFile, EngineOptions{l.widthDots, l.outDir},
+                                    [&](const std::string &json) { l.ctx.out.Line(json); }, &error);
+  if (!ok) l.ctx.out.Error(error);
+  return ok ? 0 : 1;
 }
 #endif
 
@@ -199,10 +194,18 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "rollwise-vprinter: --render needs --out DIR\n");
       return 2;
     }
-    return RenderFile(launch);
+    return RenderCapture(launch);
   }
   std::unique_ptr<PrintEngine> engine;
   if (!launch.outDir.empty()) {
+    // Pictures that cannot be written would only show up as errors in the
+    // job lines, one job too late: refuse to start instead.
+    std::error_code made;
+    std::filesystem::create_directories(launch.outDir, made);
+    if (made) {
+      ctx.out.Error(launch.outDir + ": " + made.message());
+      return 1;
+    }
     engine = std::make_unique<PrintEngine>(EngineOptions{launch.widthDots, launch.outDir},
                                            [&](const std::string &json) { ctx.out.Line(json); });
     ctx.core.SetPrintSink([&](const uint8_t *data, size_t n) { engine->Feed(data, n); });

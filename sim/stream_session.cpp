@@ -134,6 +134,7 @@ void StreamSession::OnRealtime(const RealtimeScanner::Event &ev, std::vector<uin
     }
     case RealtimeScanner::Event::ClearBuffer:
       print.clear();
+      framer_.Reset();
       ctx_.core.ClearBuffer();
       break;
     case RealtimeScanner::Event::ClearError:
@@ -160,17 +161,23 @@ void StreamSession::OnBytes(const uint8_t *data, size_t n) {
     if (!config_.answerMaintenance || !handler) return;
     handler(h, payload, [self](const uint8_t *reply, size_t len) { self->Send(reply, len); });
   };
+  size_t framed = 0;  // bytes of `print` the framer has followed
   for (size_t i = 0; i < n;) {
-    // Plain print data passes in runs while nothing is half recognised.
+    // While nothing is half recognised, print data passes in runs up to the
+    // next byte that begins a command and may begin a packet or a real-time
+    // command; bytes inside a command never do.
     if (filter_.Idle() && scanner_.Idle()) {
-      size_t end = i;
-      while (end < n && data[end] != rw::kPacketStart && !RealtimeScanner::Starts(data[end])) ++end;
-      print.insert(print.end(), data + i, data + end);
-      if ((i = end) == n) break;
+      const size_t run = framer_.PassOver(data + i, n - i);
+      print.insert(print.end(), data + i, data + i + run);
+      framed = print.size();
+      if ((i += run) == n) break;
     }
     // The filter first, so that a buffer clear also drops its own bytes.
     filter_.Feed(data[i], print, onPacket);
     if (auto ev = scanner_.Feed(data[i])) OnRealtime(*ev, print);
+    framed = std::min(framed, print.size());
+    framer_.Take(print.data() + framed, print.size() - framed);
+    framed = print.size();
     ++i;
   }
   ctx_.core.Enqueue(self, std::move(print));
@@ -213,6 +220,7 @@ void StreamSession::Run() {
     if (!gotBytes && filter_.Holding()) {
       std::vector<uint8_t> print;
       filter_.Release(print);
+      framer_.Take(print.data(), print.size());
       ctx_.core.Enqueue(shared_from_this(), print.data(), print.size());
     }
     if (pushMode_ && !ctx_.core.Silent()) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sim/context.h"
+#include "sim/command_framer.h"
 #include "sim/packet_filter.h"
 #include "sim/realtime_scanner.h"
 
@@ -60,6 +61,7 @@ class StreamSession : public PrintSource, public Link, public std::enable_shared
 
   RealtimeScanner scanner_;
   PacketFilter filter_;
+  CommandFramer framer_;  // where commands begin in the print data
   bool pushMode_ = false;
   uint16_t handshakeAnswer_ = 0;
   uint64_t nextPushMs_ = 0, lastCounterPushMs_ = 0, seenState_ = 0;
