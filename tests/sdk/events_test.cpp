@@ -101,12 +101,17 @@ TEST(Events, OpenNotificationsByPortKind) {
 }
 
 TEST(Events, ClosingAFileHandleFiresClosedOnce) {
+  // Subscriptions are process-wide: count only this test's handle.
   static std::atomic<int> closed{0};
-  auto onClosed = +[](JX_HANDLE, void *) { closed++; };
+  static std::atomic<JX_HANDLE> watched{nullptr};
+  auto onClosed = +[](JX_HANDLE h, void *) {
+    if (h == watched.load()) closed++;
+  };
   JX_Port_AddOnPortClosedEvent(onClosed, nullptr);
   std::string path = ::testing::TempDir() + "events_close.bin";
   JX_HANDLE file = JX_Port_OpenFile(path.c_str());
   ASSERT_NE(file, nullptr);
+  watched = file;
   EXPECT_EQ(JX_Port_Close(file), 1);
   EXPECT_EQ(JX_Port_Close(file), 0);
   auto end = steady_clock::now() + seconds(2);
