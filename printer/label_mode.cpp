@@ -48,9 +48,6 @@ int SendQRCode(void *token, int x, int y, int q1, int q2, int q3, int q4, const 
   return SendLabelCommand(token, cmd.View());
 }
 
-// Corner sums wrap like the 16-bit fields they land in, never overflow.
-int WrapAdd(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
-
 // Two-corner shapes: x1 y1 x2 y2 as 16-bit numbers, cut to 16 bits.
 CommandBytes &Corners(CommandBytes &cmd, int x1, int y1, int x2, int y2) {
   return cmd.U16LE(x1).U16LE(y1).U16LE(x2).U16LE(y2);

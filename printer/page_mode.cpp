@@ -44,8 +44,6 @@ int JX_Page_SelectPageModeEx(JX_HANDLE handle, int unit_x, int unit_y, int x, in
 
 namespace {
 
-int WrapAdd(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
-
 // 1F 28 52 0A 00 x1 y1 x2 y2 (big-endian) c 01; both corners included.
 bool SendRectangle(Handle &h, int x1, int y1, int x2, int y2, int colour) {
   CommandBytes cmd(15);

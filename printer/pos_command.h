@@ -22,6 +22,9 @@ namespace rw {
 constexpr uint8_t Low8(int v) { return static_cast<uint8_t>(static_cast<unsigned>(v) & 0xFFu); }
 constexpr uint8_t High8(int v) { return static_cast<uint8_t>((static_cast<unsigned>(v) >> 8) & 0xFFu); }
 
+// Coordinate sums wrap like the 16-bit fields they land in, never overflow.
+constexpr int WrapAdd(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+
 // 1 when every byte reached the port, else 0 (also for a bad handle).
 inline int SendPosCommand(void *token, std::span<const uint8_t> bytes) {
   return WithHandle(token, 0, [&](Handle &h) { return h.pos.WriteCommand(bytes) ? 1 : 0; });
