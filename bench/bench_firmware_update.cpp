@@ -27,6 +27,7 @@ struct Outcome {
   // Between a data packet going out and the next round's progress report
   // the thread does nothing but wait for the acknowledgement.
   double waitSeconds = 0, waitCpuSeconds = 0;
+  int waits = 0;
 };
 
 double ThreadCpuSeconds() {
@@ -79,8 +80,10 @@ struct WaitMeter {
   static void OnProgress(const char *, const char *, void *) {
     WaitMeter &m = Current();
     if (m.sent) {
-      m.into->waitSeconds += WallSeconds() - m.sentWall;
+      // CPU first: the wall reading then stays outside the CPU span.
       m.into->waitCpuSeconds += std::max(0.0, ThreadCpuSeconds() - m.sentCpu - m.readingCost);
+      m.into->waitSeconds += WallSeconds() - m.sentWall;
+      ++m.into->waits;
       m.sent = false;
     }
     m.armed = m.round++ % kEvery == 0;
@@ -132,6 +135,8 @@ int OverUdp(const std::vector<unsigned char> &image) {
   std::printf("udp update rate MB/s: %.2f (target >= 2)\n", rate);
   std::printf("updating thread CPU %% of one core while it waits for acknowledgements: %.1f (target <= 10)\n",
               waiting);
+  std::printf("  per acknowledgement: %.1f us waited, %.2f us of CPU\n", 1e6 * o.waitSeconds / o.waits,
+              1e6 * o.waitCpuSeconds / o.waits);
   std::printf("updating thread CPU %% of one core over the whole update, sending included: %.1f\n", cpu);
   return exact && rate >= 2.0 && waiting <= 10.0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "maintenance/firmware_update.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "maintenance/exchange.h"
@@ -29,10 +30,31 @@ constexpr unsigned kBootTurnMs = 10;
 
 }  // namespace
 
-void Progress::Report(const char *stage, uint64_t done, uint64_t total) const {
+// The same text as "%.2f%%" of 100·done/total, without the floating-point
+// formatter on the path of every round. The hundredths are rounded from the
+// exact ratio; the double the formatter would print lies on the same side of
+// every rounding boundary except an exact tie, which goes to the formatter.
+void FormatPercent(uint32_t done, uint32_t total, char (&text)[24]) {
+  if (total == 0) done = total = 1;
+  const uint64_t scaled = uint64_t{done} * 10000, hundredths = scaled / total, rest = scaled % total;
+  if (2 * rest == total) {
+    std::snprintf(text, sizeof text, "%.2f%%", 100.0 * done / total);
+    return;
+  }
+  const uint64_t rounded = hundredths + (2 * rest > total ? 1 : 0);
+  char *end = std::to_chars(text, text + 18, rounded / 100).ptr;  // 12 digits at most
+  const auto cents = static_cast<char>(rounded % 100);
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + cents / 10);
+  *end++ = static_cast<char>('0' + cents % 10);
+  *end++ = '%';
+  *end = '\0';
+}
+
+void Progress::Report(const char *stage, uint32_t done, uint32_t total) const {
   if (!callback) return;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f%%", total ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0);
+  char text[24];
+  FormatPercent(done, total, text);
   callback(stage, text, priv);
 }
 

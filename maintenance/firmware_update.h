@@ -19,8 +19,11 @@ struct Progress {
   void Report(const char *stage, const char *text) const {
     if (callback) callback(stage, text, priv);
   }
-  void Report(const char *stage, uint64_t done, uint64_t total) const;
+  void Report(const char *stage, uint32_t done, uint32_t total) const;
 };
+
+// The progress text of `done` of `total`, as in "25.60%".
+void FormatPercent(uint32_t done, uint32_t total, char (&text)[24]);
 
 bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Progress &progress);
 // Fills `out` with exactly `length` bytes on success.
