@@ -9,17 +9,28 @@ constexpr uint32_t kReceiveChunk = 256;
 
 std::chrono::milliseconds Ms(unsigned ms) { return std::chrono::milliseconds(ms); }
 
+// The paras of one block still waiting for their replies: `count` packets
+// whose para starts at `first` and advances by `step`, in sending order.
+// Kept as a run rather than a list so a round allocates nothing.
+struct PendingParas {
+  uint32_t first = 0, step = 0, count = 0, taken = 0;
+  bool Empty() const { return taken == count; }
+  uint32_t Size() const { return count - taken; }
+  uint32_t Front() const { return first + taken * step; }  // wraps like the paras themselves
+  void PopFront() { ++taken; }
+};
+
 // Takes replies for the pending paras, oldest first, once the queue holds at
 // least as many records as are still pending (a group acknowledgement).
 // Kept replies keep at most the 256 bytes their request asked for: a longer
 // one would shift every later block of the concatenated data.
 // Returns true when nothing is pending any more.
-bool CollectGroup(std::deque<ReplyRecord> &queue, uint16_t cmd, std::deque<uint32_t> &pending,
+bool CollectGroup(std::deque<ReplyRecord> &queue, uint16_t cmd, PendingParas &pending,
                   std::vector<ReplyRecord> *kept) {
-  while (!pending.empty() && queue.size() >= pending.size()) {
+  while (!pending.Empty() && queue.size() >= pending.Size()) {
     auto it = queue.begin();
     for (; it != queue.end(); ++it) {
-      if (it->cmd == cmd && it->para == pending.front()) break;
+      if (it->cmd == cmd && it->para == pending.Front()) break;
     }
     if (it == queue.end()) break;
     if (kept) {
@@ -27,10 +38,12 @@ bool CollectGroup(std::deque<ReplyRecord> &queue, uint16_t cmd, std::deque<uint3
       kept->push_back(std::move(*it));
     }
     queue.erase(it);
-    pending.pop_front();
+    pending.PopFront();
   }
-  return pending.empty();
+  return pending.Empty();
 }
+
+uint32_t PacketCount(uint32_t total, uint32_t packetSize) { return total / packetSize + (total % packetSize ? 1 : 0); }
 
 template <class Attempt>
 bool WithRetry(Handle &h, int attempts, Attempt attempt) {
@@ -87,7 +100,7 @@ bool BlockSendWithRetry(Handle &h, const Request &block, uint16_t packetSize, co
   const uint32_t total = block.length;
   if (total > 0 && block.data == nullptr) return false;
   return WithRetry(h, t.attempts, [&] {
-    std::deque<uint32_t> pending;
+    PendingParas pending{block.para, packetSize, PacketCount(total, packetSize)};
     for (uint32_t offset = 0; offset < total; offset += packetSize) {
       if (!PortUsable(h)) return false;
       Request packet = block;
@@ -95,7 +108,6 @@ bool BlockSendWithRetry(Handle &h, const Request &block, uint16_t packetSize, co
       packet.data = block.data + offset;
       packet.length = std::min<uint32_t>(packetSize, total - offset);
       if (!SendPacket(h, packet, t.sendTimeout)) return false;
-      pending.push_back(packet.para);
     }
     return h.maintenance.WaitFor(
         Ms(t.recvTimeout), [&] { return PortUsable(h); },
@@ -108,7 +120,7 @@ bool BlockReceiveWithRetry(Handle &h, const Request &block, uint32_t length, con
   std::vector<ReplyRecord> kept;
   bool ok = WithRetry(h, t.attempts, [&] {
     kept.clear();
-    std::deque<uint32_t> pending;
+    PendingParas pending{block.para, kReceiveChunk, PacketCount(length, kReceiveChunk)};
     for (uint32_t offset = 0; offset < length; offset += kReceiveChunk) {
       if (!PortUsable(h)) return false;
       Request request = block;
@@ -116,7 +128,6 @@ bool BlockReceiveWithRetry(Handle &h, const Request &block, uint32_t length, con
       request.data = nullptr;
       request.length = 0;
       if (!SendPacket(h, request, t.sendTimeout)) return false;
-      pending.push_back(request.para);
     }
     return h.maintenance.WaitFor(
         Ms(t.recvTimeout), [&] { return PortUsable(h); },
