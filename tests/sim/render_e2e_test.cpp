@@ -468,12 +468,8 @@ TEST_F(RenderE2E, FileCaptureRendersTheSamePicture) {
 
   const std::string command =
       rwtest::VPrinterBinary() + " --render " + capture + " --out " + dir_ + "/from-file";
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
-  ASSERT_TRUE(pipe);
-  std::vector<std::string> lines;
-  char line[65536];
-  while (std::fgets(line, sizeof line, pipe.get())) lines.push_back(line);
-  EXPECT_EQ(pclose(pipe.release()), 0);
+  const auto [lines, status] = RunProgram(command);
+  EXPECT_EQ(status, 0);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(Field(lines[0], "skipped"), "[") << lines[0];
   const Picture fromFile = ReadPng(Field(lines[0], "file"));

@@ -196,12 +196,8 @@ TEST(RenderStream, PreviewProgramRendersAFile) {
   std::ofstream(input, std::ios::binary) << Mixed();
   const std::string program = std::string(ROLLWISE_BINARY_DIR) + "/sim/render/rollwise-render";
   const std::string command = program + " " + input + " --out " + dir + "/out --width 384";
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
-  ASSERT_TRUE(pipe);
-  std::vector<std::string> lines;
-  char line[65536];
-  while (std::fgets(line, sizeof line, pipe.get())) lines.push_back(line);
-  EXPECT_EQ(pclose(pipe.release()), 0);
+  const auto [lines, status] = RunProgram(command);
+  EXPECT_EQ(status, 0);
   ASSERT_EQ(lines.size(), 2u);
   const Picture first = ReadPng(Field(lines[0], "file"));
   EXPECT_EQ(first.width, 384);

@@ -147,6 +147,22 @@ inline Rendered Render(const std::string &stream, int width = 576, size_t chunk 
   return run;
 }
 
+// What a program printed, a line each (newlines kept), and how it ended.
+struct ProgramRun {
+  std::vector<std::string> lines;
+  int status = -1;  // as pclose reports it
+};
+
+inline ProgramRun RunProgram(const std::string &command) {
+  ProgramRun run;
+  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
+  if (!pipe) return run;
+  char line[65536];
+  while (std::fgets(line, sizeof line, pipe.get())) run.lines.push_back(line);
+  run.status = pclose(pipe.release());
+  return run;
+}
+
 // The texts zbarimg decodes from a picture, one per symbol ("TYPE:data").
 inline std::vector<std::string> Zbar(const std::string &png) {
   std::vector<std::string> found;
