@@ -23,7 +23,9 @@ int main(void) {
   check(JX_Page_DrawText(h, ROLLWISE_PAGE_CENTRE, 16, "ADMIT ONE"), "title");
   check(JX_Pos_SetTextScale(h, ROLLWISE_TEXT_SCALE_1X, ROLLWISE_TEXT_SCALE_1X), "normal text");
   check(JX_Page_DrawTextInUTF8(h, ROLLWISE_PAGE_END, 80, u"Row 12 Seat 7 "), "seat");
-  check(JX_Page_DrawBarcode(h, 24, 140, ROLLWISE_POS_BARCODE_CODE128, ROLLWISE_POS_CODE128_SET_C "\x0c\x22\x38\x4e"), "barcode");
+  /* 12345678 in code set C: one byte per pair of digits. */
+  check(JX_Page_DrawBarcode(h, 24, 140, ROLLWISE_POS_BARCODE_CODE128, ROLLWISE_POS_CODE128_SET_C "\x0c\x22\x38\x4e"),
+        "barcode");
   check(JX_Page_DrawQRCode(h, ROLLWISE_PAGE_END, 140, 3, ROLLWISE_POS_QR_LEVEL_M, "TICKET-12-7"), "QR code");
   check(JX_Page_PrintPage(h), "print");
   check(JX_Page_ExitPageMode(h), "standard mode");

@@ -47,7 +47,8 @@ int main(void) {
   check(JX_Pos_SetBarcodeHeight(h, 60), "barcode height");
   check(JX_Pos_SetBarcodeReadableTextPosition(h, ROLLWISE_READABLE_TEXT_BELOW), "barcode text");
   check(JX_Pos_PrintBarcode_Code128Auto(h, "R-20240518-0042"), "Code 128");
-  check(JX_Pos_PrintQRCode(h, ROLLWISE_QR_VERSION_AUTO, ROLLWISE_POS_QR_LEVEL_M, "https://example.com/r/0042"), "QR code");
+  check(JX_Pos_PrintQRCode(h, ROLLWISE_QR_VERSION_AUTO, ROLLWISE_POS_QR_LEVEL_M, "https://example.com/r/0042"),
+        "QR code");
 
   JX_Port_WriteHexCmdGeneratorString(h, "; feed and cut");
   check(JX_Pos_FeedLine(h, 3), "feed");

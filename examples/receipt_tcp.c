@@ -91,7 +91,8 @@ static void print_receipt(JX_HANDLE h) {
   check(JX_Pos_PrintBarcode_Code128Auto(h, "R-20240518-0042"), "Code 128");
   check(JX_Pos_FeedDot(h, 16), "feed");
   check(JX_Pos_SetBarcodeUnitWidth(h, 4), "QR module size");
-  check(JX_Pos_PrintQRCode(h, ROLLWISE_QR_VERSION_AUTO, ROLLWISE_POS_QR_LEVEL_M, "https://example.com/r/0042"), "QR code");
+  check(JX_Pos_PrintQRCode(h, ROLLWISE_QR_VERSION_AUTO, ROLLWISE_POS_QR_LEVEL_M, "https://example.com/r/0042"),
+        "QR code");
   check(JX_Pos_FeedLine(h, 3), "feed");
   check(JX_Pos_FullCutPaper(h), "cut");
 }

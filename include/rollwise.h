@@ -152,11 +152,11 @@ JX_API int JX_Printer_RemoveOnPrinterStatusEvent(JX_PrinterStatusCallback callba
 #define ROLLWISE_PORT_KIND_UDP 16               /**< JX_Proto_OpenUdp */
 #define ROLLWISE_PORT_KIND_FILE 128             /**< JX_Port_OpenFile */
 #define ROLLWISE_PORT_KIND_MEMORY 256           /**< JX_Port_OpenMemoryBuffer */
-#define ROLLWISE_PORT_KIND_BT_SPP 512           /**< Bluetooth serial port profile */
-#define ROLLWISE_PORT_KIND_BLE 2048             /**< Bluetooth Low Energy */
-#define ROLLWISE_PORT_KIND_BLE_V2 16384         /**< BLE, protocol V2 */
-#define ROLLWISE_PORT_KIND_BLE_V3 32768         /**< BLE, protocol V3 */
-#define ROLLWISE_PORT_KIND_BLE_VA 65536         /**< BLE, protocol VA */
+#define ROLLWISE_PORT_KIND_BT_SPP 512           /**< Bluetooth serial port profile (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE 2048             /**< Bluetooth Low Energy (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE_V2 16384         /**< BLE, protocol V2 (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE_V3 32768         /**< BLE, protocol V3 (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE_VA 65536         /**< BLE, protocol VA (not in this release) */
 #define ROLLWISE_PORT_KIND_HEX_GENERATOR 131072 /**< JX_Port_OpenHexCmdGenerator */
 
 /* Threads: an open runs on the caller's thread and returns once the port
@@ -259,10 +259,11 @@ JX_API int JX_Port_IsConnectionValid(JX_HANDLE handle);
 /** Opens a serial device: `name` without '/' is looked up under /dev
  *  ("ttyUSB0"), a path is used as given. Data bits 5-8 (others: 8), parity
  *  ROLLWISE_PARITY_*, stop bits ROLLWISE_STOP_BITS_*, flow control
- *  ROLLWISE_FLOW_* (other values: none / one / none). Rates such as 250000 or 1500000 work where
- *  the driver allows them. The device is opened exclusively; a missing or
- *  busy device is tried three times 500 ms apart, then NULL and the
- *  open-failed event. With a status push mode, XON-XOFF is not used. */
+ *  ROLLWISE_FLOW_* (other values: none, one stop bit, no flow control).
+ *  Rates such as 250000 or 1500000 work where the driver allows them. The
+ *  device is opened exclusively; a missing or busy device is tried three
+ *  times 500 ms apart, then NULL and the open-failed event. With a status
+ *  push mode, XON-XOFF is not used. */
 JX_API JX_HANDLE JX_Port_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits,
                                  int flow_control, int status_push_mode);
 /** Changes the line speed of an open serial handle: 1, or 0 (other handle
@@ -327,8 +328,8 @@ JX_API int JX_Pos_FeedAndHalfCutPaper(JX_HANDLE handle);
 #define ROLLWISE_ALIGN_RIGHT 2  /**< flush right */
 
 /* font of JX_Pos_SetAsciiTextFontType and JX_Pos_SetBarcodeReadableTextFontType. */
-#define ROLLWISE_FONT_A 0 /**< font A, 12 x 24 dots */
-#define ROLLWISE_FONT_B 1 /**< font B, 9 x 17 dots */
+#define ROLLWISE_FONT_A 0 /**< font A, the larger (12 x 24 dots) */
+#define ROLLWISE_FONT_B 1 /**< font B, the smaller (9 x 17 dots) */
 
 /* JX_Pos_SetTextUnderline. */
 #define ROLLWISE_UNDERLINE_NONE 0     /**< underline off */
@@ -818,8 +819,9 @@ JX_API int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char 
  * Threads: the receive thread updates these values as packets arrive; a
  * getter on any thread copies them consistently (under the handle's status
  * lock). The queries below read the handle's received bytes, one reader at
- * a time (see the port functions); JX_Pos_SetExitQueryCmd from another
- * thread ends a running JX_Pos_QueryPrintResult within about 1 ms.
+ * a time (see the port functions). JX_Pos_SetExitQueryCmd from another
+ * thread ends a running JX_Pos_QueryPrintResult while it waits for the
+ * printer's answer, within about 1 ms.
  *
  * The error and information status words are the printer's: the error
  * status has three bytes (bits 0-23), the information status one (bits
@@ -938,7 +940,8 @@ JX_API int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag);
 typedef void (*JX_ProtoProgressCallback)(const char *stage, const char *progress, void *priv);
 
 /** Opens a serial device for maintenance (no flow control, no events, no
- *  automatic close). Close with JX_Port_Close. */
+ *  automatic close); parity and stop bits as for JX_Port_OpenCom. Close
+ *  with JX_Port_Close. */
 JX_API JX_HANDLE JX_Proto_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits);
 /** Opens a UDP maintenance channel from `local_address`:`local_port`
  *  ("0.0.0.0", 0 for any) to the printer at `remote_address`:`remote_port`
