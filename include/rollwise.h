@@ -55,7 +55,8 @@
   (ROLLWISE_VERSION_MAJOR * 10000 + ROLLWISE_VERSION_MINOR * 100 + ROLLWISE_VERSION_PATCH)
 
 /* Values of the on/off settings (JX_Pos_SetTextBold, JX_Pos_SetTextRotate,
- * JX_Pos_SetTextUpsideDown, JX_Pos_SetTextWhiteOnBlack, JX_Proto_SetWorkEnabled). */
+ * JX_Pos_SetTextUpsideDown, JX_Pos_SetTextWhiteOnBlack,
+ * JX_Proto_SetWorkEnabled). */
 #define ROLLWISE_OFF 0 /**< setting off */
 #define ROLLWISE_ON 1  /**< setting on (text rotation: 90 degrees clockwise) */
 
@@ -327,7 +328,8 @@ JX_API int JX_Pos_FeedAndHalfCutPaper(JX_HANDLE handle);
 #define ROLLWISE_ALIGN_CENTRE 1 /**< centred */
 #define ROLLWISE_ALIGN_RIGHT 2  /**< flush right */
 
-/* font of JX_Pos_SetAsciiTextFontType and JX_Pos_SetBarcodeReadableTextFontType. */
+/* font of JX_Pos_SetAsciiTextFontType and
+ * JX_Pos_SetBarcodeReadableTextFontType. */
 #define ROLLWISE_FONT_A 0 /**< font A, the larger (12 x 24 dots) */
 #define ROLLWISE_FONT_B 1 /**< font B, the smaller (9 x 17 dots) */
 
@@ -512,7 +514,8 @@ JX_API int JX_Pos_PrintTextInEUCKR(JX_HANDLE handle, const uint16_t *text);
 /* Error correction levels of the printer's QR commands (JX_Pos_PrintQRCode,
  * JX_Pos_PrintQRCodeUseEpsonCmd, JX_Pos_PrintQRCodeUseImageCmd,
  * JX_Page_DrawQRCode, the q2 of JX_Label_DrawQRCode). They count from 1;
- * the software QR functions (JX_Qrcode_*) count from 0: ROLLWISE_QRCODE_LEVEL_*. */
+ * the software QR functions (JX_Qrcode_*) count from 0:
+ * ROLLWISE_QRCODE_LEVEL_*. */
 #define ROLLWISE_POS_QR_LEVEL_L 1 /**< L, about 7 % of the symbol can be restored */
 #define ROLLWISE_POS_QR_LEVEL_M 2 /**< M, about 15 % */
 #define ROLLWISE_POS_QR_LEVEL_Q 3 /**< Q, about 25 % */
@@ -674,7 +677,8 @@ JX_API int JX_Page_DrawRasterImageFromFile(JX_HANDLE handle, int x, int y, int w
 JX_API int JX_Page_DrawRasterImageFromPixels(JX_HANDLE handle, int x, int y, const uint8_t *pixels,
                                              int pixels_size, int width, int height, int stride, int format,
                                              int binarization);
-/** Filled rectangle of width x height dots in ROLLWISE_COLOUR_* (passed through). */
+/** Filled rectangle of width x height dots in ROLLWISE_COLOUR_* (passed
+ *  through). */
 JX_API int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour);
 /** Outline of `border` dots: the rectangle, then its inside erased (with
  *  ROLLWISE_COLOUR_BLACK when `colour` is white, else with white). */
@@ -895,8 +899,9 @@ JX_API int JX_Printer_SetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, do
 JX_API int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms);
 /** ROLLWISE_PRINT_RESULT_PRINTED (1) once the printer confirms that
  *  everything sent before this call was printed; 0 on time-out, printer
- *  error, going off-line, a lost link or when the exit-query flag is set. Without status push mode it asks for
- *  the real-time status first, so it may take up to twice `timeout_ms`. */
+ *  error, going off-line, a lost link or when the exit-query flag is set.
+ *  Without status push mode it asks for the real-time status first, so it
+ *  may take up to twice `timeout_ms`. */
 JX_API int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms);
 /** A nonzero flag makes running and later JX_Pos_QueryPrintResult calls on
  *  this handle return 0 until the flag is set back to 0. Returns 1. */
@@ -1123,7 +1128,8 @@ JX_API int JX_Barcode_GetBarcodeRGBAData(int symbology, int unit_width, int heig
                                          int pixels_size, int *width, int *height_out);
 
 /* Error correction levels of the software QR functions (JX_Qrcode_*). They
- * count from 0; the printer's QR commands count from 1 (ROLLWISE_POS_QR_LEVEL_*). */
+ * count from 0; the printer's QR commands count from 1
+ * (ROLLWISE_POS_QR_LEVEL_*). */
 #define ROLLWISE_QRCODE_LEVEL_L 0 /**< L, about 7 % of the symbol can be restored */
 #define ROLLWISE_QRCODE_LEVEL_M 1 /**< M, about 15 % */
 #define ROLLWISE_QRCODE_LEVEL_Q 2 /**< Q, about 25 % */
