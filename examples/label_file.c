@@ -14,10 +14,6 @@ static void check(int result, const char *what) {
   }
 }
 
-/* Label text style bits of this printer family: bit 0 bold, bit 2 white on
- * black; bits 8-11 and 12-15 the width and height factors less one. */
-enum { BOLD = 0x0001, WHITE_ON_BLACK = 0x0004 };
-
 int main(int argc, char **argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: %s PATH\n", argv[0]);
@@ -31,14 +27,19 @@ int main(int argc, char **argv) {
   }
 
   check(JX_Label_EnableLabelMode(h), "label mode");
-  check(JX_Label_PageBegin(h, 0, 0, 400, 240, 0), "page");
-  check(JX_Label_DrawBox(h, 4, 4, 392, 232, 3, 1), "frame");
-  check(JX_Label_DrawText(h, 16, 14, 32, BOLD, "ROLLWISE PARTS"), "title");
+  check(JX_Label_PageBegin(h, 0, 0, 400, 240, ROLLWISE_LABEL_ROTATE_0), "page");
+  check(JX_Label_DrawBox(h, 4, 4, 392, 232, 3, ROLLWISE_COLOUR_BLACK), "frame");
+  check(JX_Label_DrawText(h, 16, 14, 32, ROLLWISE_LABEL_TEXT_BOLD, "ROLLWISE PARTS"), "title");
   check(JX_Label_DrawTextInUTF8(h, 16, 52, 24, 0, u"Bin A-17  \u96F6\u4EF6"), "UTF-8 text"); /* 零件 */
-  check(JX_Label_DrawLine(h, 4, 84, 396, 84, 2, 1), "rule");
-  check(JX_Label_DrawBarcode(h, 16, 100, 73, 2, 2, 70, 0, "{BRW-{C\x0a\x2a\x4d"), "Code 128"); /* RW-104277 */
-  check(JX_Label_DrawQRCode(h, 268, 96, 0, 2, 4, 0, "RW-104277 qty=25"), "QR code");
-  check(JX_Label_DrawText(h, 18, 200, 24, WHITE_ON_BLACK, "QTY 25"), "quantity");
+  check(JX_Label_DrawLine(h, 4, 84, 396, 84, 2, ROLLWISE_COLOUR_BLACK), "rule");
+  /* RW-104277: "RW-" in code set B, then 10 42 77 in code set C. */
+  check(JX_Label_DrawBarcode(h, 16, 100, ROLLWISE_POS_BARCODE_CODE128, ROLLWISE_READABLE_TEXT_BELOW, 2, 70,
+                             ROLLWISE_LABEL_ROTATE_0,
+                             ROLLWISE_POS_CODE128_SET_B "RW-" ROLLWISE_POS_CODE128_SET_C "\x0a\x2a\x4d"),
+        "Code 128");
+  check(JX_Label_DrawQRCode(h, 268, 96, ROLLWISE_QR_VERSION_AUTO, ROLLWISE_POS_QR_LEVEL_M, 4,
+                            ROLLWISE_LABEL_ROTATE_0, "RW-104277 qty=25"), "QR code");
+  check(JX_Label_DrawText(h, 18, 200, 24, ROLLWISE_LABEL_TEXT_WHITE_ON_BLACK, "QTY 25"), "quantity");
   check(JX_Label_PagePrint(h, 1), "print");
   check(JX_Label_FeedLabel(h), "next label");
   check(JX_Label_DisableLabelMode(h), "standard mode");

@@ -21,14 +21,20 @@ int main(void) {
     for (int x = 0; x < 16; ++x) arrow[y * 16 + x] = (x >= 8 - y / 2 && x <= 7 + y / 2) ? 0 : 255;
 
   check(JX_Label_EnableLabelMode(h), "label mode");
-  check(JX_Label_PageBegin(h, 0, 0, 384, 240, 0), "page");
-  check(JX_Label_DrawBox(h, 4, 4, 376, 232, 2, 1), "frame");
+  check(JX_Label_PageBegin(h, 0, 0, 384, 240, ROLLWISE_LABEL_ROTATE_0), "page");
+  check(JX_Label_DrawBox(h, 4, 4, 376, 232, 2, ROLLWISE_COLOUR_BLACK), "frame");
   check(JX_Label_DrawText(h, 16, 16, 24, 0, "SHIP TO: Dock 7"), "text");
   check(JX_Label_DrawTextInUTF8(h, 16, 48, 24, 0, u"Caf\u00e9 \u00fcber alles"), "UTF-8 text");
-  check(JX_Label_DrawBarcode(h, 16, 90, 73, 2, 2, 60, 0, "{BPKG-0042"), "Code 128");
-  check(JX_Label_DrawQRCode(h, 280, 90, 4, 2, 0, 0, "https://example.invalid/pkg/42"), "QR code");
-  check(JX_Label_DrawLine(h, 16, 80, 368, 80, 2, 1), "rule");
-  check(JX_Label_DrawImageFromPixels(h, 344, 16, arrow, sizeof arrow, 16, 16, 16, 3, 1, 0), "picture");
+  check(JX_Label_DrawBarcode(h, 16, 90, ROLLWISE_POS_BARCODE_CODE128, ROLLWISE_READABLE_TEXT_BELOW, 2, 60,
+                             ROLLWISE_LABEL_ROTATE_0, ROLLWISE_POS_CODE128_SET_B "PKG-0042"), "Code 128");
+  /* Version 4 at level M; module size 0 leaves the printer's own. */
+  check(JX_Label_DrawQRCode(h, 280, 90, 4, ROLLWISE_POS_QR_LEVEL_M, 0, ROLLWISE_LABEL_ROTATE_0,
+                            "https://example.invalid/pkg/42"),
+        "QR code");
+  check(JX_Label_DrawLine(h, 16, 80, 368, 80, 2, ROLLWISE_COLOUR_BLACK), "rule");
+  check(JX_Label_DrawImageFromPixels(h, 344, 16, arrow, sizeof arrow, 16, 16, 16, ROLLWISE_PIXEL_FORMAT_GREY,
+                                     ROLLWISE_BINARIZE_MEAN_THRESHOLD, ROLLWISE_COMPRESSION_NONE),
+        "picture");
   check(JX_Label_PagePrint(h, 1), "print");
   check(JX_Label_FeedPaperToTearPosition(h), "tear");
   check(JX_Label_DisableLabelMode(h), "standard mode");

@@ -15,15 +15,18 @@ int main(void) {
   JX_HANDLE h = JX_Port_OpenHexCmdGenerator(65536);
   if (h == NULL) return 1;
 
-  /* 576-dot wide area, 400 dots high; -1 start, -2 centre, -3 far edge. */
+  /* A 576-dot wide area, 400 dots high; objects placed by dots or against
+   * the area's start, centre or far edge. */
   check(JX_Page_SelectPageModeEx(h, 203, 203, 0, 0, 576, 400), "page mode");
-  check(JX_Page_DrawBox(h, 0, 0, 576, 400, 3, 1), "frame");
-  check(JX_Pos_SetTextScale(h, 1, 1), "large text");
-  check(JX_Page_DrawText(h, -2, 16, "ADMIT ONE"), "title");
-  check(JX_Pos_SetTextScale(h, 0, 0), "normal text");
-  check(JX_Page_DrawTextInUTF8(h, -3, 80, u"Row 12 Seat 7 "), "seat");
-  check(JX_Page_DrawBarcode(h, 24, 140, 73, "{C\x0c\x22\x38\x4e"), "barcode");
-  check(JX_Page_DrawQRCode(h, -3, 140, 3, 2, "TICKET-12-7"), "QR code");
+  check(JX_Page_DrawBox(h, 0, 0, 576, 400, 3, ROLLWISE_COLOUR_BLACK), "frame");
+  check(JX_Pos_SetTextScale(h, ROLLWISE_TEXT_SCALE_2X, ROLLWISE_TEXT_SCALE_2X), "large text");
+  check(JX_Page_DrawText(h, ROLLWISE_PAGE_CENTRE, 16, "ADMIT ONE"), "title");
+  check(JX_Pos_SetTextScale(h, ROLLWISE_TEXT_SCALE_1X, ROLLWISE_TEXT_SCALE_1X), "normal text");
+  check(JX_Page_DrawTextInUTF8(h, ROLLWISE_PAGE_END, 80, u"Row 12 Seat 7 "), "seat");
+  /* 12345678 in code set C: one byte per pair of digits. */
+  check(JX_Page_DrawBarcode(h, 24, 140, ROLLWISE_POS_BARCODE_CODE128, ROLLWISE_POS_CODE128_SET_C "\x0c\x22\x38\x4e"),
+        "barcode");
+  check(JX_Page_DrawQRCode(h, ROLLWISE_PAGE_END, 140, 3, ROLLWISE_POS_QR_LEVEL_M, "TICKET-12-7"), "QR code");
   check(JX_Page_PrintPage(h), "print");
   check(JX_Page_ExitPageMode(h), "standard mode");
 

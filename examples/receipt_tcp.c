@@ -40,24 +40,27 @@ static void print_receipt(JX_HANDLE h) {
   draw_logo(logo);
 
   check(JX_Pos_ResetPrinter(h), "reset");
-  check(JX_Pos_SetAlignment(h, 1), "centre");
-  check(JX_Pos_PrintRasterImageFromPixels(h, logo, sizeof logo, LOGO_W, LOGO_H, LOGO_W / 8, 1, 1, 2), "logo");
+  check(JX_Pos_SetAlignment(h, ROLLWISE_ALIGN_CENTRE), "centre");
+  check(JX_Pos_PrintRasterImageFromPixels(h, logo, sizeof logo, LOGO_W, LOGO_H, LOGO_W / 8,
+                                          ROLLWISE_PIXEL_FORMAT_BITS_MSB_FIRST, ROLLWISE_BINARIZE_MEAN_THRESHOLD,
+                                          ROLLWISE_COMPRESSION_JBIG),
+        "logo");
   check(JX_Pos_FeedDot(h, 8), "feed");
 
   /* The shop's name in double size, in GBK then its address in UTF-8; the
-   * printer is told which multi-byte encoding comes (0 GBK, 1 UTF-8). */
-  check(JX_Pos_SetTextScale(h, 1, 1), "double size");
-  check(JX_Pos_SetTextBold(h, 1), "bold");
-  check(JX_Pos_SetMultiByteEncoding(h, 0), "GBK");
+   * printer is told which multi-byte encoding comes. */
+  check(JX_Pos_SetTextScale(h, ROLLWISE_TEXT_SCALE_2X, ROLLWISE_TEXT_SCALE_2X), "double size");
+  check(JX_Pos_SetTextBold(h, ROLLWISE_ON), "bold");
+  check(JX_Pos_SetMultiByteEncoding(h, ROLLWISE_ENCODING_GBK), "GBK");
   check(JX_Pos_PrintTextInGBK(h, u"\u6EDA\u8F6E\u5C0F\u5E97\n"), "GBK header"); /* 滚轮小店 */
-  check(JX_Pos_SetTextBold(h, 0), "bold off");
-  check(JX_Pos_SetTextScale(h, 0, 0), "normal size");
-  check(JX_Pos_SetMultiByteEncoding(h, 1), "UTF-8");
+  check(JX_Pos_SetTextBold(h, ROLLWISE_OFF), "bold off");
+  check(JX_Pos_SetTextScale(h, ROLLWISE_TEXT_SCALE_1X, ROLLWISE_TEXT_SCALE_1X), "normal size");
+  check(JX_Pos_SetMultiByteEncoding(h, ROLLWISE_ENCODING_UTF8), "UTF-8");
   check(JX_Pos_PrintTextInUTF8(h, u"Rollwise Caf\u00E9 \u00B7 \u5317\u4EAC\u5E02 1\u53F7\n"), "UTF-8 header");
   check(JX_Pos_PrintText(h, "2024-05-18 12:34   Table 7\n"), "date");
   check(JX_Pos_FeedDot(h, 8), "feed");
 
-  check(JX_Pos_SetAlignment(h, 0), "left");
+  check(JX_Pos_SetAlignment(h, ROLLWISE_ALIGN_LEFT), "left");
   check(JX_Pos_PrintHorizontalLine(h, 0, 575), "rule");
   check(JX_Pos_FeedDot(h, 8), "feed");
   check(JX_Pos_PrintText(h, "2 x Espresso                               6.40\n"), "item");
@@ -66,29 +69,30 @@ static void print_receipt(JX_HANDLE h) {
   check(JX_Pos_PrintHorizontalLineSpecifyThickness(h, 0, 575, 2), "rule");
   check(JX_Pos_FeedDot(h, 8), "feed");
 
-  check(JX_Pos_SetTextBold(h, 1), "bold");
-  check(JX_Pos_SetTextScale(h, 0, 1), "double height");
+  check(JX_Pos_SetTextBold(h, ROLLWISE_ON), "bold");
+  check(JX_Pos_SetTextScale(h, ROLLWISE_TEXT_SCALE_1X, ROLLWISE_TEXT_SCALE_2X), "double height");
   check(JX_Pos_PrintText(h, "TOTAL                                     11.70\n"), "total");
-  check(JX_Pos_SetTextScale(h, 0, 0), "normal size");
-  check(JX_Pos_SetTextBold(h, 0), "bold off");
-  check(JX_Pos_SetTextUnderline(h, 1), "underline");
+  check(JX_Pos_SetTextScale(h, ROLLWISE_TEXT_SCALE_1X, ROLLWISE_TEXT_SCALE_1X), "normal size");
+  check(JX_Pos_SetTextBold(h, ROLLWISE_OFF), "bold off");
+  check(JX_Pos_SetTextUnderline(h, ROLLWISE_UNDERLINE_ONE_DOT), "underline");
   check(JX_Pos_PrintText(h, "Paid by card"), "payment");
-  check(JX_Pos_SetTextUnderline(h, 0), "underline off");
+  check(JX_Pos_SetTextUnderline(h, ROLLWISE_UNDERLINE_NONE), "underline off");
   check(JX_Pos_PrintText(h, "   "), "gap");
-  check(JX_Pos_SetTextWhiteOnBlack(h, 1), "white on black");
+  check(JX_Pos_SetTextWhiteOnBlack(h, ROLLWISE_ON), "white on black");
   check(JX_Pos_PrintText(h, " THANK YOU \n"), "thanks");
-  check(JX_Pos_SetTextWhiteOnBlack(h, 0), "white on black off");
+  check(JX_Pos_SetTextWhiteOnBlack(h, ROLLWISE_OFF), "white on black off");
   check(JX_Pos_FeedDot(h, 16), "feed");
 
   /* The receipt number as Code 128 with its text below, then a QR code. */
-  check(JX_Pos_SetAlignment(h, 1), "centre");
+  check(JX_Pos_SetAlignment(h, ROLLWISE_ALIGN_CENTRE), "centre");
   check(JX_Pos_SetBarcodeUnitWidth(h, 2), "bar width");
   check(JX_Pos_SetBarcodeHeight(h, 64), "bar height");
-  check(JX_Pos_SetBarcodeReadableTextPosition(h, 2), "barcode text");
+  check(JX_Pos_SetBarcodeReadableTextPosition(h, ROLLWISE_READABLE_TEXT_BELOW), "barcode text");
   check(JX_Pos_PrintBarcode_Code128Auto(h, "R-20240518-0042"), "Code 128");
   check(JX_Pos_FeedDot(h, 16), "feed");
   check(JX_Pos_SetBarcodeUnitWidth(h, 4), "QR module size");
-  check(JX_Pos_PrintQRCode(h, 0, 2, "https://example.com/r/0042"), "QR code");
+  check(JX_Pos_PrintQRCode(h, ROLLWISE_QR_VERSION_AUTO, ROLLWISE_POS_QR_LEVEL_M, "https://example.com/r/0042"),
+        "QR code");
   check(JX_Pos_FeedLine(h, 3), "feed");
   check(JX_Pos_FullCutPaper(h), "cut");
 }
@@ -123,7 +127,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   JX_Printer_AddOnPrinterStatusEvent(on_status, NULL);
-  JX_HANDLE h = JX_Port_OpenTcp(NULL, argv[1], atoi(argv[2]), 3000, 1);
+  JX_HANDLE h = JX_Port_OpenTcp(NULL, argv[1], atoi(argv[2]), 3000, ROLLWISE_STATUS_PUSH_ON);
   if (!h) {
     fprintf(stderr, "cannot open %s:%s in status push mode\n", argv[1], argv[2]);
     return 1;
@@ -136,8 +140,15 @@ int main(int argc, char **argv) {
     return 1;
   }
   printf("sent the receipt\n");
-  printf("printer confirms it was printed: %s\n", JX_Pos_QueryPrintResult(h, 5000) ? "yes" : "no");
-  printf("real-time status bytes: %08x\n", (unsigned)JX_Pos_QueryRTStatus(h, 2000));
+  printf("printer confirms it was printed: %s\n",
+         JX_Pos_QueryPrintResult(h, 5000) == ROLLWISE_PRINT_RESULT_PRINTED ? "yes" : "no");
+  const int rt = JX_Pos_QueryRTStatus(h, 2000);
+  printf("real-time status bytes: %08x", (unsigned)rt);
+  if (rt != 0)
+    printf(" (%s%s%s)", ROLLWISE_RT_STATUS_BYTE(rt, 1) & ROLLWISE_RT1_OFFLINE ? "off-line" : "on-line",
+           ROLLWISE_RT_STATUS_BYTE(rt, 2) & ROLLWISE_RT2_COVER_OPEN ? ", cover open" : "",
+           ROLLWISE_RT_STATUS_BYTE(rt, 4) & ROLLWISE_RT4_PAPER_NEAR_END ? ", paper near its end" : "");
+  printf("\n");
 
   usleep(300 * 1000); /* the counters follow by push */
   uint64_t error = 0, info = 0, when = 0;
@@ -147,8 +158,8 @@ int main(int argc, char **argv) {
   JX_Printer_GetPrinterPrintedInfo(h, &printed, NULL);
   JX_Printer_GetPrinterReceivedInfo(h, &received, NULL);
   JX_Printer_GetPrinterResolutionInfo(h, &dpi, &width, &dots);
-  printf("pushed status: error %#llx, info %#llx, %d status packets so far\n", (unsigned long long)error,
-         (unsigned long long)info, status_packets);
+  printf("pushed status: error %#llx, info %#llx%s, %d status packets so far\n", (unsigned long long)error,
+         (unsigned long long)info, info & ROLLWISE_INFO_DATA_WAITING ? " (data waiting)" : "", status_packets);
   printf("pushed counters: %u bytes received, %u bytes printed\n", received, printed);
   printf("pushed resolution values: %d, %d, %d\n", dpi, width, dots);
   printf("link valid: %s\n", JX_Port_IsConnectionValid(h) ? "yes" : "no");

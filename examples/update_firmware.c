@@ -34,11 +34,11 @@ int main(int argc, char **argv) {
   }
   JX_HANDLE h;
   if (strcmp(argv[1], "udp") == 0) {
-    int port = split(argv[2], ':', 5100);
+    int port = split(argv[2], ':', ROLLWISE_UDP_MAINTENANCE_PORT);
     h = JX_Proto_OpenUdp("0.0.0.0", 0, argv[2], port);
   } else {
     int baud = split(argv[2], '@', 9600);
-    h = JX_Proto_OpenCom(argv[2], baud, 8, 0, 0);
+    h = JX_Proto_OpenCom(argv[2], baud, 8, ROLLWISE_PARITY_NONE, ROLLWISE_STOP_BITS_ONE);
   }
   if (h == NULL) {
     fprintf(stderr, "cannot open %s\n", argv[2]);

@@ -14,6 +14,23 @@
  *  - Time-outs are unsigned milliseconds.
  *  - Buffers returned by the imaging helpers are released with free().
  *  - Nothing throws: every function reports failure through its result.
+ *  - Coded arguments and results have ROLLWISE_ names, defined beside the
+ *    functions that take them; the numbers are the same in C and C++.
+ *
+ * Threads
+ *  - Any function may be called from any thread, several at once, also on
+ *    one handle. Each command's bytes go out whole: a command or
+ *    JX_Port_Write from another thread on the same handle comes before or
+ *    after them, never inside. Functions that send several commands
+ *    (JX_Pos_FeedDot, JX_Pos_SetTextUnderline, JX_Page_SelectPageModeEx,
+ *    the JX_Page_Draw functions, JX_Label_DrawBarcode) may have another
+ *    thread's command between theirs.
+ *  - A handle closed by one thread while another thread is in a call on it
+ *    is safe: that call finishes or fails and never touches freed memory;
+ *    later calls with the handle get their failure value.
+ *  - Readers of one handle share the bytes it receives: read a handle from
+ *    one thread at a time (see the port functions). Each section below
+ *    says where its events fire.
  */
 #ifndef ROLLWISE_H
 #define ROLLWISE_H
@@ -27,6 +44,22 @@
 #define JX_API
 #endif
 
+/* Version of this header and library, to test at compile time:
+ * #if ROLLWISE_VERSION_NUMBER >= 10007. JX_Library_Version's text starts
+ * with the same three numbers. */
+#define ROLLWISE_VERSION_MAJOR 1
+#define ROLLWISE_VERSION_MINOR 0
+#define ROLLWISE_VERSION_PATCH 7
+/** major * 10000 + minor * 100 + patch. */
+#define ROLLWISE_VERSION_NUMBER \
+  (ROLLWISE_VERSION_MAJOR * 10000 + ROLLWISE_VERSION_MINOR * 100 + ROLLWISE_VERSION_PATCH)
+
+/* Values of the on/off settings (JX_Pos_SetTextBold, JX_Pos_SetTextRotate,
+ * JX_Pos_SetTextUpsideDown, JX_Pos_SetTextWhiteOnBlack,
+ * JX_Proto_SetWorkEnabled). */
+#define ROLLWISE_OFF 0 /**< setting off */
+#define ROLLWISE_ON 1  /**< setting on (text rotation: 90 degrees clockwise) */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -38,7 +71,10 @@ typedef void *JX_HANDLE;
  * Library identity and logging
  * ====================================================================== */
 
-/** Version text of the library, "1.0.7.20211013"; static storage. */
+/* Threads: any thread. */
+
+/** Version text of the library, "1.0.7.20211013": ROLLWISE_VERSION_MAJOR,
+ *  _MINOR and _PATCH, then a date stamp; static storage. */
 JX_API const char *JX_Library_Version(void);
 
 /** Sends a per-port diagnostic log of USB ports opened from now on to
@@ -54,9 +90,28 @@ JX_API void JX_Logger_SetLogToFile(int enabled);
  * Events. Subscriptions are process-wide: a callback is called for its
  * event on every handle, with the caller's private value last. Adding a
  * callback twice or adding NULL returns 0; removing an unknown one returns 0.
- * A callback running on a port's receive thread (received and printer
- * events) must not close that port.
  * ====================================================================== */
+
+/* Threads. Where each event fires:
+ *  - opened, open failed: on a short-lived thread that each open starts; the
+ *    open does not wait for it, so a callback may see the handle before the
+ *    opener does.
+ *  - closed: on a short-lived thread that each close that actually closed
+ *    the port starts (JX_Port_Close, or the link dropping); the handle it
+ *    names may already be invalid.
+ *  - received, printer printed, printer received, printer status: on the
+ *    port's receive thread, as the bytes arrive.
+ *  - written: on the thread that wrote, after the bytes went out (memory,
+ *    hex and file handles too).
+ * The callbacks of one event run one at a time, for all handles, holding
+ * that event's lock: a callback must not add or remove callbacks of its own
+ * event, and a slow one delays that event everywhere. A callback on the
+ * receive thread must not wait for that thread: its handle gets no new
+ * bytes until the callback returns, so a read, status query or maintenance
+ * exchange on it only times out. It may close its handle: that close does
+ * not wait for the receive thread. When JX_Port_Close returns on any other
+ * thread, the closed event of that close has been delivered and no further
+ * event fires for the handle (memory and hex handles have no closed event). */
 
 typedef void (*JX_PortOpenedCallback)(JX_HANDLE handle, const char *name, void *priv);
 typedef void (*JX_PortOpenFailedCallback)(JX_HANDLE handle, const char *name, void *priv);
@@ -88,11 +143,33 @@ JX_API int JX_Printer_RemoveOnPrinterStatusEvent(JX_PrinterStatusCallback callba
  * Ports: opening
  * ====================================================================== */
 
+/* The kind of port behind a handle, as the library records it. No function
+ * takes or returns these; the functions for one kind (memory buffer, hex
+ * generator, serial line speed) act only on handles of that kind. */
+#define ROLLWISE_PORT_KIND_SERIAL 1             /**< JX_Port_OpenCom, JX_Proto_OpenCom */
+#define ROLLWISE_PORT_KIND_TCP 2                /**< JX_Port_OpenTcp */
+#define ROLLWISE_PORT_KIND_USB 4                /**< USB printer (not in this release) */
+#define ROLLWISE_PORT_KIND_PARALLEL 8           /**< parallel port (not in this release) */
+#define ROLLWISE_PORT_KIND_UDP 16               /**< JX_Proto_OpenUdp */
+#define ROLLWISE_PORT_KIND_FILE 128             /**< JX_Port_OpenFile */
+#define ROLLWISE_PORT_KIND_MEMORY 256           /**< JX_Port_OpenMemoryBuffer */
+#define ROLLWISE_PORT_KIND_BT_SPP 512           /**< Bluetooth serial port profile (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE 2048             /**< Bluetooth Low Energy (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE_V2 16384         /**< BLE, protocol V2 (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE_V3 32768         /**< BLE, protocol V3 (not in this release) */
+#define ROLLWISE_PORT_KIND_BLE_VA 65536         /**< BLE, protocol VA (not in this release) */
+#define ROLLWISE_PORT_KIND_HEX_GENERATOR 131072 /**< JX_Port_OpenHexCmdGenerator */
+
+/* Threads: an open runs on the caller's thread and returns once the port
+ * is open (a status push handshake included); see Events for its events. */
+
 /** Collects written bytes in a buffer of `capacity` bytes (writes that do
- *  not fit whole fail). No events fire for this handle kind. */
+ *  not fit whole fail). Of the events only the written event fires for this
+ *  handle kind. */
 JX_API JX_HANDLE JX_Port_OpenMemoryBuffer(int capacity);
 /** Renders each write as one line of upper-case hex ("1B 40 \r\n") in a text
- *  buffer of `capacity` characters. No events fire for this handle kind. */
+ *  buffer of `capacity` characters. Of the events only the written event
+ *  fires for this handle kind. */
 JX_API JX_HANDLE JX_Port_OpenHexCmdGenerator(int capacity);
 /** Appends written bytes to the file at `path` (created when missing). */
 JX_API JX_HANDLE JX_Port_OpenFile(const char *path);
@@ -100,6 +177,13 @@ JX_API JX_HANDLE JX_Port_OpenFile(const char *path);
 /* ======================================================================
  * Ports: using an open handle
  * ====================================================================== */
+
+/* Threads: JX_Port_Write goes out whole, as every command does. The read
+ * functions share the handle's one buffer of received bytes with the status
+ * queries (JX_Pos_QueryRTStatus and JX_Pos_QueryPrintResult, which empty it
+ * first) and JX_Proto_StopAtBootBySenda: two of them running on one handle
+ * at once take bytes from each other, so read a handle from one thread at
+ * a time. */
 
 /** Closes the port and ends the handle: 1, or 0 for an invalid handle. */
 JX_API int JX_Port_Close(JX_HANDLE handle);
@@ -135,6 +219,31 @@ JX_API int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text
 
 /* ---- network and serial ports ---- */
 
+/* Usual TCP port of a network printer's print data (JX_Port_OpenTcp). */
+#define ROLLWISE_TCP_PRINT_PORT 9100
+/* Usual UDP port of a printer's maintenance channel (JX_Proto_OpenUdp). */
+#define ROLLWISE_UDP_MAINTENANCE_PORT 5100
+
+/* status_push_mode of JX_Port_OpenTcp and JX_Port_OpenCom. */
+#define ROLLWISE_STATUS_PUSH_OFF 0 /**< plain link; no status packets asked for */
+#define ROLLWISE_STATUS_PUSH_ON 1  /**< the printer pushes status packets (any nonzero value) */
+
+/* Serial line settings of JX_Port_OpenCom and JX_Proto_OpenCom. */
+#define ROLLWISE_PARITY_NONE 0  /**< no parity bit */
+#define ROLLWISE_PARITY_ODD 1   /**< odd parity */
+#define ROLLWISE_PARITY_EVEN 2  /**< even parity */
+#define ROLLWISE_PARITY_MARK 3  /**< parity bit always 1 */
+#define ROLLWISE_PARITY_SPACE 4 /**< parity bit always 0 */
+
+#define ROLLWISE_STOP_BITS_ONE 0          /**< one stop bit */
+#define ROLLWISE_STOP_BITS_ONE_AND_HALF 1 /**< one and a half (two on this platform) */
+#define ROLLWISE_STOP_BITS_TWO 2          /**< two stop bits */
+
+#define ROLLWISE_FLOW_NONE 0     /**< no flow control */
+#define ROLLWISE_FLOW_XON_XOFF 1 /**< software flow control, XON 11h / XOFF 13h */
+#define ROLLWISE_FLOW_CTS 2      /**< output waits for clear-to-send */
+#define ROLLWISE_FLOW_DSR 3      /**< data-set-ready; opens without flow control here */
+
 /** Connects to a network printer over TCP: `remote` is a dotted IPv4
  *  address or a host name, `port` usually 9100; `local_address` (may be
  *  NULL) binds the local side. A `timeout_ms` above 0 bounds the connect;
@@ -150,12 +259,12 @@ JX_API JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, 
 JX_API int JX_Port_IsConnectionValid(JX_HANDLE handle);
 /** Opens a serial device: `name` without '/' is looked up under /dev
  *  ("ttyUSB0"), a path is used as given. Data bits 5-8 (others: 8), parity
- *  0 none / 1 odd / 2 even / 3 mark / 4 space, stop bits 0 one / 1 one and a
- *  half (as two) / 2 two, flow control 0 none / 1 XON-XOFF / 2 CTS (3 DSR
- *  opens without flow control). Rates such as 250000 or 1500000 work where
- *  the driver allows them. The device is opened exclusively; a missing or
- *  busy device is tried three times 500 ms apart, then NULL and the
- *  open-failed event. With a status push mode, XON-XOFF is not used. */
+ *  ROLLWISE_PARITY_*, stop bits ROLLWISE_STOP_BITS_*, flow control
+ *  ROLLWISE_FLOW_* (other values: none, one stop bit, no flow control).
+ *  Rates such as 250000 or 1500000 work where the driver allows them. The
+ *  device is opened exclusively; a missing or busy device is tried three
+ *  times 500 ms apart, then NULL and the open-failed event. With a status
+ *  push mode, XON-XOFF is not used. */
 JX_API JX_HANDLE JX_Port_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits,
                                  int flow_control, int status_push_mode);
 /** Changes the line speed of an open serial handle: 1, or 0 (other handle
@@ -172,14 +281,26 @@ JX_API int JX_Port_GetComFlowControlCTSSignal(JX_HANDLE handle);
  * handle's receipt printer with its write time-out; it returns 1 when every
  * byte reached the port, else 0 (also for an invalid handle). Numeric
  * arguments are not range-checked: a byte field carries the low 8 bits of
- * the int, a 16-bit field the low 16 bits, little-endian. */
+ * the int, a 16-bit field the low 16 bits, little-endian. The meaning of a
+ * value is the printer's; the names below are those of the receipt command
+ * language these printers (and rollwise-vprinter) follow.
+ *
+ * Threads: any thread. JX_Pos_FeedDot (one command per 255 dots) and
+ * JX_Pos_SetTextUnderline (two) make several writes; every other function
+ * here makes one. The settings recorded for page mode are the handle's:
+ * with two threads setting them, the last one wins. */
+
+/* drawer of JX_Pos_KickOutDrawer; on_time and off_time count 2 ms steps. */
+#define ROLLWISE_DRAWER_PIN_2 0 /**< drawer kick-out connector pin 2 */
+#define ROLLWISE_DRAWER_PIN_5 1 /**< drawer kick-out connector pin 5 */
 
 /* ---- printer ---- */
 /** ESC @: initialise the printer. The text layout record is kept. */
 JX_API int JX_Pos_ResetPrinter(JX_HANDLE handle);
 /** DC2 T: print the self-test page. */
 JX_API int JX_Pos_PrintSelfTestPage(JX_HANDLE handle);
-/** ESC p: pulse drawer pin `drawer` for on_time, then off_time (printer units). */
+/** ESC p: pulse drawer pin `drawer` (ROLLWISE_DRAWER_PIN_*) for on_time, then
+ *  off_time (2 ms steps). */
 JX_API int JX_Pos_KickOutDrawer(JX_HANDLE handle, int drawer, int on_time, int off_time);
 /** ESC B: sound the buzzer `count` times for duration_ms (in 100 ms steps, truncated). */
 JX_API int JX_Pos_Beep(JX_HANDLE handle, int count, int duration_ms);
@@ -202,7 +323,32 @@ JX_API int JX_Pos_HalfCutPaper(JX_HANDLE handle);
 JX_API int JX_Pos_FeedAndHalfCutPaper(JX_HANDLE handle);
 
 /* ---- text appearance ---- */
-/** ESC a: 0 left, 1 centre, 2 right. */
+/* alignment of JX_Pos_SetAlignment. */
+#define ROLLWISE_ALIGN_LEFT 0   /**< flush left */
+#define ROLLWISE_ALIGN_CENTRE 1 /**< centred */
+#define ROLLWISE_ALIGN_RIGHT 2  /**< flush right */
+
+/* font of JX_Pos_SetAsciiTextFontType and
+ * JX_Pos_SetBarcodeReadableTextFontType. */
+#define ROLLWISE_FONT_A 0 /**< font A, the larger (12 x 24 dots) */
+#define ROLLWISE_FONT_B 1 /**< font B, the smaller (9 x 17 dots) */
+
+/* JX_Pos_SetTextUnderline. */
+#define ROLLWISE_UNDERLINE_NONE 0     /**< underline off */
+#define ROLLWISE_UNDERLINE_ONE_DOT 1  /**< underline one dot thick */
+#define ROLLWISE_UNDERLINE_TWO_DOTS 2 /**< underline two dots thick */
+
+/* Character width and height factors of JX_Pos_SetTextScale. */
+#define ROLLWISE_TEXT_SCALE_1X 0 /**< normal size */
+#define ROLLWISE_TEXT_SCALE_2X 1 /**< twice */
+#define ROLLWISE_TEXT_SCALE_3X 2 /**< three times */
+#define ROLLWISE_TEXT_SCALE_4X 3 /**< four times */
+#define ROLLWISE_TEXT_SCALE_5X 4 /**< five times */
+#define ROLLWISE_TEXT_SCALE_6X 5 /**< six times */
+#define ROLLWISE_TEXT_SCALE_7X 6 /**< seven times */
+#define ROLLWISE_TEXT_SCALE_8X 7 /**< eight times, the largest */
+
+/** ESC a: ROLLWISE_ALIGN_*. */
 JX_API int JX_Pos_SetAlignment(JX_HANDLE handle, int alignment);
 /** ESC 3: line spacing in dots (recorded for page mode). */
 JX_API int JX_Pos_SetTextLineHeight(JX_HANDLE handle, int dots);
@@ -210,29 +356,70 @@ JX_API int JX_Pos_SetTextLineHeight(JX_HANDLE handle, int dots);
 JX_API int JX_Pos_SetAsciiTextCharRightSpacing(JX_HANDLE handle, int dots);
 /** FS S: left and right spacing of Kanji characters (recorded for page mode). */
 JX_API int JX_Pos_SetKanjiTextCharSpacing(JX_HANDLE handle, int left, int right);
-/** ESC M: font of single-byte characters. */
+/** ESC M: font of single-byte characters, ROLLWISE_FONT_*. */
 JX_API int JX_Pos_SetAsciiTextFontType(JX_HANDLE handle, int font);
-/** ESC E: bold on (1) or off (0). */
+/** ESC E: bold ROLLWISE_ON or ROLLWISE_OFF. */
 JX_API int JX_Pos_SetTextBold(JX_HANDLE handle, int bold);
-/** ESC V: 90-degree rotation on or off. */
+/** ESC V: 90-degree clockwise rotation ROLLWISE_ON or ROLLWISE_OFF. */
 JX_API int JX_Pos_SetTextRotate(JX_HANDLE handle, int rotate);
-/** ESC {: upside-down printing on or off. */
+/** ESC {: upside-down printing ROLLWISE_ON or ROLLWISE_OFF. */
 JX_API int JX_Pos_SetTextUpsideDown(JX_HANDLE handle, int upside_down);
-/** GS B: white-on-black printing on or off. */
+/** GS B: white-on-black printing ROLLWISE_ON or ROLLWISE_OFF. */
 JX_API int JX_Pos_SetTextWhiteOnBlack(JX_HANDLE handle, int white_on_black);
-/** GS !: character width and height factors, 0 = normal, each 0..7 (larger
+/** GS !: character width and height factors, ROLLWISE_TEXT_SCALE_* (larger
  *  values wrap); the unmasked values are recorded for page mode. */
 JX_API int JX_Pos_SetTextScale(JX_HANDLE handle, int width_scale, int height_scale);
-/** ESC - then FS -: underline of single-byte and Kanji characters (two
- *  writes; 1 only when both went out). */
+/** ESC - then FS -: underline of single-byte and Kanji characters,
+ *  ROLLWISE_UNDERLINE_* (two writes; 1 only when both went out). */
 JX_API int JX_Pos_SetTextUnderline(JX_HANDLE handle, int underline);
 
 /* ---- character sets ---- */
-/** ESC R: international character set. */
+
+/* International character sets of JX_Pos_SetCharacterSet: which characters
+ * replace a few ASCII positions. */
+#define ROLLWISE_CHARSET_USA 0               /**< U.S.A. */
+#define ROLLWISE_CHARSET_FRANCE 1            /**< France */
+#define ROLLWISE_CHARSET_GERMANY 2           /**< Germany */
+#define ROLLWISE_CHARSET_UK 3                /**< United Kingdom */
+#define ROLLWISE_CHARSET_DENMARK_1 4         /**< Denmark I */
+#define ROLLWISE_CHARSET_SWEDEN 5            /**< Sweden */
+#define ROLLWISE_CHARSET_ITALY 6             /**< Italy */
+#define ROLLWISE_CHARSET_SPAIN_1 7           /**< Spain I */
+#define ROLLWISE_CHARSET_JAPAN 8             /**< Japan */
+#define ROLLWISE_CHARSET_NORWAY 9            /**< Norway */
+#define ROLLWISE_CHARSET_DENMARK_2 10        /**< Denmark II */
+#define ROLLWISE_CHARSET_SPAIN_2 11          /**< Spain II */
+#define ROLLWISE_CHARSET_LATIN_AMERICA 12    /**< Latin America */
+#define ROLLWISE_CHARSET_KOREA 13            /**< Korea */
+#define ROLLWISE_CHARSET_SLOVENIA_CROATIA 14 /**< Slovenia / Croatia */
+#define ROLLWISE_CHARSET_CHINA 15            /**< China */
+
+/* Character code tables of JX_Pos_SetCharacterCodepage: what the bytes 80h
+ * to FFh print in single-byte mode. */
+#define ROLLWISE_CODEPAGE_PC437 0    /**< PC437, U.S.A. and standard Europe */
+#define ROLLWISE_CODEPAGE_KATAKANA 1 /**< half-width katakana (JIS X 0201) */
+#define ROLLWISE_CODEPAGE_PC850 2    /**< PC850, multilingual */
+#define ROLLWISE_CODEPAGE_PC860 3    /**< PC860, Portuguese */
+#define ROLLWISE_CODEPAGE_PC863 4    /**< PC863, Canadian French */
+#define ROLLWISE_CODEPAGE_PC865 5    /**< PC865, Nordic */
+#define ROLLWISE_CODEPAGE_WPC1252 16 /**< Windows 1252, Latin 1 */
+#define ROLLWISE_CODEPAGE_PC866 17   /**< PC866, Cyrillic */
+#define ROLLWISE_CODEPAGE_PC852 18   /**< PC852, Latin 2 */
+#define ROLLWISE_CODEPAGE_PC858 19   /**< PC858, multilingual with the euro sign */
+
+/* Multi-byte encodings of JX_Pos_SetMultiByteEncoding: how the printer reads
+ * text in multi-byte mode. Send text in the same encoding (the matching
+ * JX_Pos_PrintTextIn* function). */
+#define ROLLWISE_ENCODING_GBK 0       /**< GBK (simplified Chinese) */
+#define ROLLWISE_ENCODING_UTF8 1      /**< UTF-8 */
+#define ROLLWISE_ENCODING_BIG5 3      /**< BIG5 (traditional Chinese) */
+#define ROLLWISE_ENCODING_SHIFT_JIS 4 /**< Shift-JIS (Japanese) */
+#define ROLLWISE_ENCODING_EUC_KR 5    /**< EUC-KR (Korean) */
+/** ESC R: international character set, ROLLWISE_CHARSET_*. */
 JX_API int JX_Pos_SetCharacterSet(JX_HANDLE handle, int character_set);
-/** ESC t: character code table. */
+/** ESC t: character code table, ROLLWISE_CODEPAGE_*. */
 JX_API int JX_Pos_SetCharacterCodepage(JX_HANDLE handle, int codepage);
-/** ESC 9: the printer's multi-byte encoding number. */
+/** ESC 9: the printer's multi-byte encoding, ROLLWISE_ENCODING_*. */
 JX_API int JX_Pos_SetMultiByteEncoding(JX_HANDLE handle, int encoding);
 /** FS .: leave multi-byte (Kanji) character mode. */
 JX_API int JX_Pos_SetSingleByteMode(JX_HANDLE handle);
@@ -284,34 +471,84 @@ JX_API int JX_Pos_PrintTextInEUCKR(JX_HANDLE handle, const uint16_t *text);
  * Receipt barcodes and QR codes
  * ====================================================================== */
 
-/* Symbols drawn by the receipt printer. Same frame and results as the
- * receipt commands; null texts return 0 and send nothing. */
+/* Symbols drawn by the receipt printer. Same frame, results and threads as
+ * the receipt commands; null texts return 0 and send nothing. */
+
+/* Barcode types of JX_Pos_PrintBarcode, JX_Page_DrawBarcode and the k1 of
+ * JX_Label_DrawBarcode. These are the types that take a length byte before
+ * the data, as JX_Pos_PrintBarcode sends it. */
+#define ROLLWISE_POS_BARCODE_UPC_A 65   /**< UPC-A, 11 or 12 digits */
+#define ROLLWISE_POS_BARCODE_UPC_E 66   /**< UPC-E */
+#define ROLLWISE_POS_BARCODE_EAN13 67   /**< EAN-13 (JAN-13), 12 or 13 digits */
+#define ROLLWISE_POS_BARCODE_EAN8 68    /**< EAN-8 (JAN-8), 7 or 8 digits */
+#define ROLLWISE_POS_BARCODE_CODE39 69  /**< Code 39 */
+#define ROLLWISE_POS_BARCODE_ITF 70     /**< Interleaved 2 of 5, an even count of digits */
+#define ROLLWISE_POS_BARCODE_CODABAR 71 /**< Codabar (NW-7) */
+#define ROLLWISE_POS_BARCODE_CODE93 72  /**< Code 93 */
+#define ROLLWISE_POS_BARCODE_CODE128 73 /**< Code 128; data starts with a code set selector below */
+
+/* Code 128 data for the printer (type 73) picks its code set and special
+ * characters with two-byte selectors. They are string literals, so they
+ * join the data: ROLLWISE_POS_CODE128_SET_B "No." ROLLWISE_POS_CODE128_SET_C
+ * "\x0c\x22" (in set C each byte carries two digits, 0-99). */
+#define ROLLWISE_POS_CODE128_SET_A "{A" /**< switch to (or start in) code set A */
+#define ROLLWISE_POS_CODE128_SET_B "{B" /**< switch to (or start in) code set B */
+#define ROLLWISE_POS_CODE128_SET_C "{C" /**< switch to (or start in) code set C */
+#define ROLLWISE_POS_CODE128_SHIFT "{S" /**< the next character from the other of sets A and B */
+#define ROLLWISE_POS_CODE128_FNC1 "{1"  /**< FNC1 */
+#define ROLLWISE_POS_CODE128_FNC2 "{2"  /**< FNC2 */
+#define ROLLWISE_POS_CODE128_FNC3 "{3"  /**< FNC3 */
+#define ROLLWISE_POS_CODE128_FNC4 "{4"  /**< FNC4 */
+#define ROLLWISE_POS_CODE128_BRACE "{{" /**< the character '{' itself */
+
+/* Position of the readable text under or over a printed barcode
+ * (JX_Pos_SetBarcodeReadableTextPosition, JX_Label_DrawBarcode). */
+#define ROLLWISE_READABLE_TEXT_NONE 0  /**< no readable text */
+#define ROLLWISE_READABLE_TEXT_ABOVE 1 /**< above the bars */
+#define ROLLWISE_READABLE_TEXT_BELOW 2 /**< below the bars */
+#define ROLLWISE_READABLE_TEXT_BOTH 3  /**< above and below */
+
+/* QR codes. A version of 0 lets the encoder choose the smallest that fits;
+ * 1-40 is the smallest to use. */
+#define ROLLWISE_QR_VERSION_AUTO 0
+/* Error correction levels of the printer's QR commands (JX_Pos_PrintQRCode,
+ * JX_Pos_PrintQRCodeUseEpsonCmd, JX_Pos_PrintQRCodeUseImageCmd,
+ * JX_Page_DrawQRCode, the q2 of JX_Label_DrawQRCode). They count from 1;
+ * the software QR functions (JX_Qrcode_*) count from 0:
+ * ROLLWISE_QRCODE_LEVEL_*. */
+#define ROLLWISE_POS_QR_LEVEL_L 1 /**< L, about 7 % of the symbol can be restored */
+#define ROLLWISE_POS_QR_LEVEL_M 2 /**< M, about 15 % */
+#define ROLLWISE_POS_QR_LEVEL_Q 3 /**< Q, about 25 % */
+#define ROLLWISE_POS_QR_LEVEL_H 4 /**< H, about 30 % */
 
 /** GS w / GS h / GS H / GS f: barcode module width, height in dots,
- *  readable-text position and font (recorded for page mode). */
+ *  readable-text position (ROLLWISE_READABLE_TEXT_*) and font
+ *  (ROLLWISE_FONT_*), recorded for page mode. */
 JX_API int JX_Pos_SetBarcodeUnitWidth(JX_HANDLE handle, int width);
 JX_API int JX_Pos_SetBarcodeHeight(JX_HANDLE handle, int height);
 JX_API int JX_Pos_SetBarcodeReadableTextPosition(JX_HANDLE handle, int position);
 JX_API int JX_Pos_SetBarcodeReadableTextFontType(JX_HANDLE handle, int font);
-/** GS k: barcode of symbology `type` with `data` as given. The length byte
- *  wraps beyond 255 bytes (the data is still sent whole). */
+/** GS k: barcode of `type` (ROLLWISE_POS_BARCODE_*) with `data` as given.
+ *  The length byte wraps beyond 255 bytes (the data is still sent whole). */
 JX_API int JX_Pos_PrintBarcode(JX_HANDLE handle, int type, const char *data);
 /** Code 128 (GS k 73) with code sets chosen automatically: runs of four or
  *  more digits in code set C, the rest in code set B. */
 JX_API int JX_Pos_PrintBarcode_Code128Auto(JX_HANDLE handle, const char *text);
-/** The printer's own QR command: version (0 = automatic), error correction
- *  level 1..4 = L, M, Q, H; modules drawn with the barcode unit width. */
+/** The printer's own QR command: version (ROLLWISE_QR_VERSION_AUTO or 1-40),
+ *  error correction ROLLWISE_POS_QR_LEVEL_*; modules drawn with the barcode
+ *  unit width. */
 JX_API int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *text);
 /** QR code drawn here and printed as a raster image: modules of `size` dots
- *  (at least 1), level 1..4 = L, M, Q, H (clamped), compression as for the
- *  raster functions. For printers without a QR command. */
+ *  (at least 1), level ROLLWISE_POS_QR_LEVEL_* (clamped), compression
+ *  ROLLWISE_COMPRESSION_* as for the raster functions. For printers without
+ *  a QR command. */
 JX_API int JX_Pos_PrintQRCodeUseImageCmd(JX_HANDLE handle, const char *text, int version, int size, int level,
                                          int compression);
-/** QR code through the GS ( k function set: module size, level 1..4 = L, M,
- *  Q, H, store and print. */
+/** QR code through the GS ( k function set: module size, level
+ *  ROLLWISE_POS_QR_LEVEL_*, store and print. */
 JX_API int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const char *text);
 /** PDF417 through the GS ( k function set: columns, rows, module width, row
- *  height, error correction level, options, store and print. */
+ *  height, error correction level (0-8), options, store and print. */
 JX_API int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows, int module_width,
                                                 int row_height, int error_level, int options, const char *text);
 /** Two QR codes on one row, each at its own x with the printer's a and b
@@ -325,11 +562,34 @@ JX_API int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first
  * ====================================================================== */
 
 /* Pictures printed as raster graphics from the current print position.
- * binarization: 0 ordered dither (16 x 16), 1 threshold at the mean grey,
- * 2 error diffusion. compression: 0 GS v 0 blocks of 24 rows, 1 run-length
- * rows (1F 28 50), 2 JBIG blocks of 255 rows (1F 28 4A); any other value
- * sends nothing and returns 0. Pictures larger than 33554432 pixels (2^25,
- * decoded or printed) are refused. Returns 1 when every byte was written. */
+ * binarization: ROLLWISE_BINARIZE_*. compression: ROLLWISE_COMPRESSION_*;
+ * any other value sends nothing and returns 0. Pictures larger than
+ * 33554432 pixels (2^25, decoded or printed) are refused. Returns 1 when
+ * every byte was written. Threads: as the receipt commands, one write each. */
+
+/* How grey becomes black and white dots (every function that converts a
+ * picture: raster, page, label and JBIG). */
+#define ROLLWISE_BINARIZE_ORDERED_DITHER 0  /**< 16 x 16 ordered dither: shades as dot patterns */
+#define ROLLWISE_BINARIZE_MEAN_THRESHOLD 1  /**< black below the picture's mean grey */
+#define ROLLWISE_BINARIZE_ERROR_DIFFUSION 2 /**< error diffusion: shades as scattered dots */
+
+/* How the raster functions pack the dots (label images: NONE or JBIG only). */
+#define ROLLWISE_COMPRESSION_NONE 0       /**< GS v 0 blocks of up to 24 rows */
+#define ROLLWISE_COMPRESSION_RUN_LENGTH 1 /**< one run-length coded row per command (1F 28 50) */
+#define ROLLWISE_COMPRESSION_JBIG 2       /**< JBIG coded blocks of up to 255 rows (1F 28 4A) */
+
+/* Layouts of caller pixels (the `format` of the *FromPixels functions and of
+ * JX_Image_GetCompressToJBIGData*). Bytes are named in memory order; rows
+ * are `stride` bytes apart. */
+#define ROLLWISE_PIXEL_FORMAT_BITS_MSB_FIRST 1 /**< 1 bit per pixel, leftmost in the top bit, 1 = black */
+#define ROLLWISE_PIXEL_FORMAT_BITS_LSB_FIRST 2 /**< 1 bit per pixel, leftmost in the low bit, 1 = black */
+#define ROLLWISE_PIXEL_FORMAT_GREY 3           /**< 8-bit grey, 0 black, 255 white */
+#define ROLLWISE_PIXEL_FORMAT_RGB 4            /**< 3 bytes R, G, B */
+#define ROLLWISE_PIXEL_FORMAT_BGR 5            /**< 3 bytes B, G, R */
+#define ROLLWISE_PIXEL_FORMAT_ARGB 6           /**< 4 bytes A, R, G, B; alpha over white */
+#define ROLLWISE_PIXEL_FORMAT_RGBA 7           /**< 4 bytes R, G, B, A; alpha over white */
+#define ROLLWISE_PIXEL_FORMAT_ABGR 8           /**< 4 bytes A, B, G, R; alpha over white */
+#define ROLLWISE_PIXEL_FORMAT_BGRA 9           /**< 4 bytes B, G, R, A; alpha over white */
 
 /** Prints an encoded picture (BMP with 1, 4, 8 or 24 bits; JPEG, PNG, GIF,
  *  binary PNM) at width x height dots. A width or height <= 0 is derived
@@ -340,9 +600,8 @@ JX_API int JX_Pos_PrintRasterImageFromData(JX_HANDLE handle, int width, int heig
 /** As JX_Pos_PrintRasterImageFromData, from an image file (at most 256 MiB). */
 JX_API int JX_Pos_PrintRasterImageFromFile(JX_HANDLE handle, int width, int height, const char *path,
                                            int binarization, int compression);
-/** Prints caller pixels at their own size. format: 1 bits MSB first, 2 bits
- *  LSB first (1 = black, bytes per row = stride), 3 grey, 4 RGB, 5 BGR,
- *  6 ARGB, 7 RGBA, 8 ABGR, 9 BGRA (alpha over white). Rows are stride bytes
+/** Prints caller pixels at their own size. format: ROLLWISE_PIXEL_FORMAT_*
+ *  (for the two bit formats bytes per row = stride). Rows are stride bytes
  *  apart; pixels_size must cover stride x height bytes, and stride one row
  *  of the grey and colour formats. */
 JX_API int JX_Pos_PrintRasterImageFromPixels(JX_HANDLE handle, const uint8_t *pixels, int pixels_size, int width,
@@ -353,9 +612,31 @@ JX_API int JX_Pos_PrintRasterImageFromPixels(JX_HANDLE handle, const uint8_t *pi
  * ====================================================================== */
 
 /* Page mode composes a page in the printer and prints it whole. Draw
- * functions take x and y in dots, or -1 (start of the area), -2 (centred),
- * -3 (flush with the far edge), measured in the area and direction last set
- * through this handle. All return 1 when every command was written. */
+ * functions take x and y in dots, or ROLLWISE_PAGE_START, _CENTRE or _END,
+ * measured in the area and direction last set through this handle. All
+ * return 1 when every command was written.
+ *
+ * Threads: a draw function sends the position and then the object as
+ * separate commands, placed by the area, direction and text settings last
+ * sent through the handle, and the page lives in the printer: compose a page
+ * from one thread at a time. */
+
+/* Special x and y of the draw functions. */
+#define ROLLWISE_PAGE_START (-1)  /**< at the start of the area */
+#define ROLLWISE_PAGE_CENTRE (-2) /**< centred in the area */
+#define ROLLWISE_PAGE_END (-3)    /**< flush with the far edge of the area */
+
+/* Draw directions of JX_Page_SetPageDrawDirection: where the first line
+ * starts and which way it runs. */
+#define ROLLWISE_PAGE_DIRECTION_LEFT_TO_RIGHT 0 /**< from the top left, rightwards */
+#define ROLLWISE_PAGE_DIRECTION_BOTTOM_TO_TOP 1 /**< from the bottom left, upwards */
+#define ROLLWISE_PAGE_DIRECTION_RIGHT_TO_LEFT 2 /**< from the bottom right, leftwards */
+#define ROLLWISE_PAGE_DIRECTION_TOP_TO_BOTTOM 3 /**< from the top right, downwards */
+
+/* Colours of the page rectangles and of the label shapes. */
+#define ROLLWISE_COLOUR_WHITE 0  /**< clears dots */
+#define ROLLWISE_COLOUR_BLACK 1  /**< sets dots */
+#define ROLLWISE_COLOUR_INVERT 2 /**< turns each dot over */
 
 /** ESC L / ESC S: enter and leave page mode. */
 JX_API int JX_Page_SelectPageMode(JX_HANDLE handle);
@@ -365,7 +646,8 @@ JX_API int JX_Page_PrintPage(JX_HANDLE handle);
 JX_API int JX_Page_ClearPage(JX_HANDLE handle);
 /** ESC W: the print area, remembered for placing objects. */
 JX_API int JX_Page_SetPageArea(JX_HANDLE handle, int x, int y, int width, int height);
-/** ESC T: draw direction 0..3, remembered for placing objects. */
+/** ESC T: draw direction ROLLWISE_PAGE_DIRECTION_*, remembered for placing
+ *  objects. */
 JX_API int JX_Page_SetPageDrawDirection(JX_HANDLE handle, int direction);
 /** Movement unit, page mode, area, direction 0 and the initial text and
  *  barcode settings, stopping at the first command that fails. */
@@ -378,13 +660,14 @@ JX_API int JX_Page_DrawTextInGBK(JX_HANDLE handle, int x, int y, const uint16_t 
 JX_API int JX_Page_DrawTextInBIG5(JX_HANDLE handle, int x, int y, const uint16_t *text);
 JX_API int JX_Page_DrawTextInShiftJIS(JX_HANDLE handle, int x, int y, const uint16_t *text);
 JX_API int JX_Page_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, const uint16_t *text);
-/** Barcode (types 0-8 or 65-73 are sized for placement) with the current
- *  barcode settings; y is the top of the bars. */
+/** Barcode (ROLLWISE_POS_BARCODE_* types are sized for placement) with the
+ *  current barcode settings; y is the top of the bars. */
 JX_API int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *data);
-/** QR code printed by the printer; y is the symbol's top. */
+/** QR code printed by the printer (level ROLLWISE_POS_QR_LEVEL_*); y is the
+ *  symbol's top. */
 JX_API int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, const char *text);
 /** Pictures stored and printed as page graphics, converted as the receipt
- *  raster functions do (binarization 0 dither, 1 threshold, 2 diffusion);
+ *  raster functions do (binarization ROLLWISE_BINARIZE_*);
  *  y is the picture's top row (the printer is sent its bottom row, on which
  *  page graphics stand). */
 JX_API int JX_Page_DrawRasterImageFromData(JX_HANDLE handle, int x, int y, int width, int height,
@@ -394,9 +677,11 @@ JX_API int JX_Page_DrawRasterImageFromFile(JX_HANDLE handle, int x, int y, int w
 JX_API int JX_Page_DrawRasterImageFromPixels(JX_HANDLE handle, int x, int y, const uint8_t *pixels,
                                              int pixels_size, int width, int height, int stride, int format,
                                              int binarization);
-/** Filled rectangle of width x height dots (colour passes through). */
+/** Filled rectangle of width x height dots in ROLLWISE_COLOUR_* (passed
+ *  through). */
 JX_API int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour);
-/** Outline of `border` dots: the rectangle, then its inside erased. */
+/** Outline of `border` dots: the rectangle, then its inside erased (with
+ *  ROLLWISE_COLOUR_BLACK when `colour` is white, else with white). */
 JX_API int JX_Page_DrawBox(JX_HANDLE handle, int x, int y, int width, int height, int border, int colour);
 
 /* ======================================================================
@@ -406,7 +691,33 @@ JX_API int JX_Page_DrawBox(JX_HANDLE handle, int x, int y, int width, int height
 /* The label language: switch the printer to label mode, open a page, draw at
  * absolute dot positions, print the page. Parameters named p, q, k1..k4,
  * q1..q4, s1..s5, rotation, copies, thickness and colour pass through to the
- * printer. All return 1 when the whole command was written, else 0. */
+ * printer. All return 1 when the whole command was written, else 0. The
+ * printer gives them their meaning; the names below are those of this
+ * printer family's label language, which rollwise-vprinter draws: text p is
+ * the character height in dots (0: 24) and q its style (below); barcode k1 a
+ * ROLLWISE_POS_BARCODE_* type, k2 the module width, k3 the bar height, k4 a
+ * rotation; QR q1 the version, q2 a ROLLWISE_POS_QR_LEVEL_*, q3 the module
+ * size, q4 a rotation; PDF417 s5 a rotation; colour a ROLLWISE_COLOUR_*.
+ *
+ * Threads: one write per command (JX_Label_DrawBarcode: two). The label page
+ * lives in the printer: build a label from one thread at a time. */
+
+/* Rotations: the page's r (clockwise), and the k4, q4 and s5 of symbols. */
+#define ROLLWISE_LABEL_ROTATE_0 0   /**< upright */
+#define ROLLWISE_LABEL_ROTATE_90 1  /**< a quarter turn */
+#define ROLLWISE_LABEL_ROTATE_180 2 /**< a half turn */
+#define ROLLWISE_LABEL_ROTATE_270 3 /**< three quarter turns */
+
+/* The q of the label text functions: style bits, ORed together. */
+#define ROLLWISE_LABEL_TEXT_BOLD 0x0001           /**< bold */
+#define ROLLWISE_LABEL_TEXT_UNDERLINE 0x0002      /**< underlined */
+#define ROLLWISE_LABEL_TEXT_WHITE_ON_BLACK 0x0004 /**< white on black */
+/** Text turned by ROLLWISE_LABEL_ROTATE_* (bits 4-5). */
+#define ROLLWISE_LABEL_TEXT_ROTATE(rotation) (((rotation) & 3) << 4)
+/** Characters `factor` (1-16) times as wide (bits 8-11). */
+#define ROLLWISE_LABEL_TEXT_WIDTH(factor) ((((factor) - 1) & 15) << 8)
+/** Characters `factor` (1-16) times as tall (bits 12-15). */
+#define ROLLWISE_LABEL_TEXT_HEIGHT(factor) ((((factor) - 1) & 15) << 12)
 
 /** 1F 28 4C 01 00 31 / ...00: label mode on / off. */
 JX_API int JX_Label_EnableLabelMode(JX_HANDLE handle);
@@ -452,7 +763,8 @@ JX_API int JX_Label_DrawBox(JX_HANDLE handle, int x, int y, int width, int heigh
 /** Line from (x1, y1) to (x2, y2). */
 JX_API int JX_Label_DrawLine(JX_HANDLE handle, int x1, int y1, int x2, int y2, int thickness, int colour);
 /** Pictures at (x, y), converted as the receipt raster functions do and sent
- *  uncompressed (compression 0) or JBIG-coded (2); other values return 0. */
+ *  uncompressed (ROLLWISE_COMPRESSION_NONE) or JBIG-coded
+ *  (ROLLWISE_COMPRESSION_JBIG); other values return 0. */
 JX_API int JX_Label_DrawImageFromData(JX_HANDLE handle, int x, int y, int width, int height, const uint8_t *data,
                                       int data_size, int binarization, int compression);
 JX_API int JX_Label_DrawImageFromFile(JX_HANDLE handle, int x, int y, int width, int height, const char *path,
@@ -465,8 +777,8 @@ JX_API int JX_Label_DrawImageFromPixels(JX_HANDLE handle, int x, int y, const ui
  * Black mark paper (JX_BlackMark_)
  * ====================================================================== */
 
-/* Paper with pre-printed marks between tickets. Same frame and results as
- * the receipt commands; the printer keeps the settings. */
+/* Paper with pre-printed marks between tickets. Same frame, results and
+ * threads as the receipt commands; the printer keeps the settings. */
 
 /** Turns black-mark mode on / off (vendor configuration command). */
 JX_API int JX_BlackMark_EnableBlackMarkMode(JX_HANDLE handle);
@@ -489,7 +801,8 @@ JX_API int JX_BlackMark_HalfCutBlackMarkPaper(JX_HANDLE handle);
 
 /* Vendor configuration packages, written in one write with a fixed 10 s
  * time-out (JX_Port_SetDefaultWriteTimeout does not apply). 1 when the whole
- * package went out, else 0; the printer's answer is not read. */
+ * package went out, else 0; the printer's answer is not read. Threads: as
+ * the receipt commands. */
 
 /** Hardware settings package carrying only the print speed. */
 JX_API int JX_Settings_Hardware_SetPrintSpeed(JX_HANDLE handle, int speed);
@@ -505,13 +818,32 @@ JX_API int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char 
 /* What the printer reported in its status packets (status push mode; see
  * JX_Port_OpenTcp). Each getter returns 1 after copying (NULL outputs are
  * skipped), 0 for an invalid handle; before any packet the values are 0.
- * Times are milliseconds since 1970-01-01 UTC of the packet's arrival. */
+ * Times are milliseconds since 1970-01-01 UTC of the packet's arrival.
+ *
+ * Threads: the receive thread updates these values as packets arrive; a
+ * getter on any thread copies them consistently (under the handle's status
+ * lock). The queries below read the handle's received bytes, one reader at
+ * a time (see the port functions). JX_Pos_SetExitQueryCmd from another
+ * thread ends a running JX_Pos_QueryPrintResult while it waits for the
+ * printer's answer, within about 1 ms.
+ *
+ * The error and information status words are the printer's: the error
+ * status has three bytes (bits 0-23), the information status one (bits
+ * 0-7); the rest stay 0. What each bit means is up to the printer's
+ * firmware; the information bits named here are those rollwise-vprinter
+ * reports. */
+#define ROLLWISE_ERROR_STATUS_MASK UINT64_C(0xFFFFFF) /**< the bits an error status can carry */
+#define ROLLWISE_INFO_STATUS_MASK UINT64_C(0xFF)      /**< the bits an information status can carry */
+#define ROLLWISE_INFO_OFFLINE UINT64_C(0x01)          /**< not printing: off-line or in error */
+#define ROLLWISE_INFO_DATA_WAITING UINT64_C(0x02)     /**< received data still waits to be printed */
 JX_API int JX_Printer_GetPrinterStatusInfo(JX_HANDLE handle, uint64_t *error_status, uint64_t *info_status,
                                            uint64_t *time_ms);
 JX_API int JX_Printer_GetPrinterPrintedInfo(JX_HANDLE handle, unsigned int *printed, uint64_t *time_ms);
 JX_API int JX_Printer_GetPrinterReceivedInfo(JX_HANDLE handle, unsigned int *received, uint64_t *time_ms);
 /** The printer's three resolution values; the third is its dots per unit of
- *  the label position adjustment. */
+ *  the label position adjustment. The other two are the printer's (the
+ *  virtual printer reports 203 dots per inch, 72 mm print width, 8 dots
+ *  per mm). */
 JX_API int JX_Printer_GetPrinterResolutionInfo(JX_HANDLE handle, int *first, int *second, int *third);
 /** Label position adjustment A and B in the printer's unit (dots divided by
  *  the third resolution value); 0 and nothing written while that is unknown. */
@@ -530,14 +862,46 @@ JX_API int JX_Printer_ClearPrinterError(JX_HANDLE handle);
  *  each value must come to -128..127 dots. */
 JX_API int JX_Printer_SetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, double a, double b);
 
+/* The four real-time status bytes (DLE EOT 1 to 4) that JX_Pos_QueryRTStatus
+ * returns packed in one int. ROLLWISE_RT_STATUS_BYTE(status, n) is the
+ * answer to DLE EOT n (1-4). In every such byte bits 0, 1 and 4 are fixed:
+ * (byte & ROLLWISE_RT_FIXED_MASK) == ROLLWISE_RT_FIXED_BITS. */
+#define ROLLWISE_RT_STATUS_BYTE(status, n) ((((unsigned int)(status)) >> (8 * ((n) - 1))) & 0xFFu)
+#define ROLLWISE_RT_FIXED_MASK 0x13 /**< the fixed bits of a real-time status byte */
+#define ROLLWISE_RT_FIXED_BITS 0x12 /**< their values: bit 0 clear, bits 1 and 4 set */
+/* DLE EOT 1, printer status. */
+#define ROLLWISE_RT1_DRAWER_PIN3_HIGH 0x04     /**< drawer kick-out connector pin 3 is high */
+#define ROLLWISE_RT1_OFFLINE 0x08              /**< off-line */
+#define ROLLWISE_RT1_WAITING_FOR_RECOVERY 0x20 /**< waiting to come back on-line */
+#define ROLLWISE_RT1_FEED_BUTTON_PRESSED 0x40  /**< the paper feed button is pressed */
+/* DLE EOT 2, why the printer is off-line. */
+#define ROLLWISE_RT2_COVER_OPEN 0x04        /**< the cover is open */
+#define ROLLWISE_RT2_FEEDING_BY_BUTTON 0x08 /**< paper is fed by the feed button */
+#define ROLLWISE_RT2_PAPER_END_STOP 0x20    /**< printing stopped for lack of paper */
+#define ROLLWISE_RT2_ERROR 0x40             /**< an error occurred */
+/* DLE EOT 3, which error. */
+#define ROLLWISE_RT3_RECOVERABLE_ERROR 0x04      /**< recoverable error (older models: mechanical error) */
+#define ROLLWISE_RT3_CUTTER_ERROR 0x08           /**< auto-cutter error */
+#define ROLLWISE_RT3_UNRECOVERABLE_ERROR 0x20    /**< unrecoverable error */
+#define ROLLWISE_RT3_AUTO_RECOVERABLE_ERROR 0x40 /**< error that clears by itself (e.g. head too hot) */
+/* DLE EOT 4, paper sensors (both bits of a pair are set together). */
+#define ROLLWISE_RT4_PAPER_NEAR_END 0x0C /**< roll paper near its end */
+#define ROLLWISE_RT4_PAPER_OUT 0x60      /**< no roll paper */
+
+/* Results of JX_Pos_QueryPrintResult. */
+#define ROLLWISE_PRINT_RESULT_PRINTED 1       /**< everything sent before the query was printed */
+#define ROLLWISE_PRINT_RESULT_NOT_CONFIRMED 0 /**< time-out, printer error, off-line, lost link or exit flag */
+
 /** Asks for the four real-time status bytes (DLE EOT 1..4), repeating the
- *  request every 300 ms: byte 0 of the result answers DLE EOT 1, byte 3
- *  DLE EOT 4 (read the result as unsigned). 0 on time-out or failure. */
+ *  request every 300 ms: ROLLWISE_RT_STATUS_BYTE(result, n) answers DLE EOT n
+ *  (byte 0 of the result answers DLE EOT 1, byte 3 DLE EOT 4). 0 on
+ *  time-out or failure. */
 JX_API int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms);
-/** 1 once the printer confirms that everything sent before this call was
- *  printed; 0 on time-out, printer error, going off-line, a lost link or
- *  when the exit-query flag is set. Without status push mode it asks for
- *  the real-time status first, so it may take up to twice `timeout_ms`. */
+/** ROLLWISE_PRINT_RESULT_PRINTED (1) once the printer confirms that
+ *  everything sent before this call was printed; 0 on time-out, printer
+ *  error, going off-line, a lost link or when the exit-query flag is set.
+ *  Without status push mode it asks for the real-time status first, so it
+ *  may take up to twice `timeout_ms`. */
 JX_API int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms);
 /** A nonzero flag makes running and later JX_Pos_QueryPrintResult calls on
  *  this handle return 0 until the flag is set back to 0. Returns 1. */
@@ -553,14 +917,36 @@ JX_API int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag);
  * need the handle's work flag on: a new handle has it off, and turning it
  * off from another thread makes a running exchange, block transfer, update
  * or flash read end with failure at once. Byte and 16-bit arguments use the
- * low bits of their int. */
+ * low bits of their int.
+ *
+ * Threads: an exchange runs on the caller's thread. The exchanges of one
+ * handle share its queue of replies and empty it when they start: run one
+ * at a time per handle. JX_Proto_SetWorkEnabled(handle, ROLLWISE_OFF) from
+ * another thread ends a running one. */
+
+/* Head byte of a request (`sendhead`); the library's own requests carry it. */
+#define ROLLWISE_PROTO_HEAD 0xFF
+/* Request codes (`cmd`) and their `para`, for the generic exchange
+ * functions; the dedicated functions below send them themselves. */
+#define ROLLWISE_PROTO_CMD_COMMUNICATION_TEST 0x0020   /**< para 0, data "DEVICE??": the firmware text */
+#define ROLLWISE_PROTO_CMD_SET_BAUD_RATE 0x002B        /**< para the new rate: the printer's serial speed */
+#define ROLLWISE_PROTO_CMD_READ_FLASH 0x002C           /**< para the address: up to 256 bytes of flash */
+#define ROLLWISE_PROTO_CMD_PROGRAM_DATA 0x002E         /**< para the offset: a piece of a new program */
+#define ROLLWISE_PROTO_CMD_PROGRAM_BEGIN_FINISH 0x002F /**< para below: start or end a program update */
+#define ROLLWISE_PROTO_CMD_QUERY 0x003F                /**< para below: battery level or serial number */
+#define ROLLWISE_PROTO_CMD_CLEAR_PARAMETERS 0x00FD     /**< para 0: reset the printer's parameters */
+#define ROLLWISE_PROTO_PARA_PROGRAM_BEGIN 0u           /**< with PROGRAM_BEGIN_FINISH: begin */
+#define ROLLWISE_PROTO_PARA_PROGRAM_FINISH 0xFFFFFFFFu /**< with PROGRAM_BEGIN_FINISH: finish */
+#define ROLLWISE_PROTO_PARA_QUERY_BATTERY 0x56u        /**< with QUERY: battery level */
+#define ROLLWISE_PROTO_PARA_QUERY_SERIAL_NUMBER 0x4Eu  /**< with QUERY: serial number */
 
 /** Progress of a long operation: stage "WriteData" or "ReadData", progress
- *  "0.00%" ... "100.00%" or "Canceled"; called on the caller's thread. */
+ *  "0.00%" ... "100.00%" or "Canceled"; called on the thread that runs it. */
 typedef void (*JX_ProtoProgressCallback)(const char *stage, const char *progress, void *priv);
 
 /** Opens a serial device for maintenance (no flow control, no events, no
- *  automatic close). Close with JX_Port_Close. */
+ *  automatic close); parity and stop bits as for JX_Port_OpenCom. Close
+ *  with JX_Port_Close. */
 JX_API JX_HANDLE JX_Proto_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits);
 /** Opens a UDP maintenance channel from `local_address`:`local_port`
  *  ("0.0.0.0", 0 for any) to the printer at `remote_address`:`remote_port`
@@ -571,7 +957,8 @@ JX_API JX_HANDLE JX_Proto_OpenUdp(const char *local_address, int local_port, con
 /** Same as JX_Port_SetComBaudrate: changes only the local line speed. */
 JX_API int JX_Proto_SetComBaudrate(JX_HANDLE handle, int baud_rate);
 
-/** Sets the work flag (non-zero: on); always returns 0. */
+/** Sets the work flag (ROLLWISE_ON or ROLLWISE_OFF; any non-zero: on);
+ *  always returns 0. */
 JX_API int JX_Proto_SetWorkEnabled(JX_HANDLE handle, int enabled);
 /** The work flag, 1 or 0 (0 for an invalid handle). */
 JX_API int JX_Proto_IsWorkEnabled(JX_HANDLE handle);
@@ -653,8 +1040,12 @@ JX_API int JX_CRC_Encrypt(const void *source, int count, void *destination, int 
 
 /* JBIG data is one ITU-T T.85 bi-level image entity (20-byte header, then
  * the coded stripes); bit 1 is a black dot. Pixel arguments are those of
- * JX_Pos_PrintRasterImageFromPixels; pixels_size must cover stride x height
- * bytes. For the bit formats, stride x 8 must cover width. */
+ * JX_Pos_PrintRasterImageFromPixels (ROLLWISE_PIXEL_FORMAT_*,
+ * ROLLWISE_BINARIZE_*); pixels_size must cover stride x height bytes. For
+ * the bit formats, stride x 8 must cover width.
+ *
+ * Threads: these and the software barcode and QR functions below keep no
+ * state: any thread, any number at once. */
 
 /** Length of the JBIG data of the picture, or 0 on failure. */
 JX_API int JX_Image_GetCompressToJBIGDataLength(const uint8_t *pixels, int pixels_size, int width, int height,
@@ -678,21 +1069,51 @@ JX_API int JX_Image_DecodeRGBAImageFromJBIGData(const uint8_t *jbig, int jbig_si
  * Software barcodes and QR codes (JX_Barcode_, JX_Qrcode_)
  * ====================================================================== */
 
-/** Symbology indices of the software barcodes: 0 UPC-A, 1 UPC-E, 2 EAN-13,
- *  3 EAN-8, 4 Code 39, 5 ITF, 6 Codabar, 7 Code 93, 8 Code 128 (automatic
- *  code sets), 9 Code 11, 10 MSI, 11 Code 128 with explicit control bytes,
- *  12 Code 128 with FNC1, 13 ITF with check digit, 14 Code 39 full ASCII with
- *  check character, 15 Code 39 full ASCII, 16/17 EAN-13 + 2/5-digit add-on,
- *  18/19 EAN-8 + 2/5, 21/22 UPC-A + 2/5, 23/24 UPC-E + 2/5, 26 MSI with
- *  modulo-10 check digit, 28 ITF-14 with quiet zones and bearer frame,
- *  29 Code 128 with a GTIN check digit. Texts are 1 to 200 bytes. The unit
- *  width is the module width in dots (its low 8 bits count); wide elements
- *  are three units. A symbol may be at most 2000 dots wide.
- *
- *  Code 128 explicit control (11): a first byte 0x97/0x98/0x99 selects start
- *  A/B/C; 0x90 FNC3, 0x91 FNC2, 0x92 SHIFT (the next byte is taken from the
- *  other of sets A and B), 0x93 CODE C, 0x94 CODE B (FNC4 in set B), 0x95
- *  CODE A (FNC4 in set A), 0x96 FNC1. */
+/* Symbologies of the software barcodes (the `symbology` of JX_Barcode_*;
+ * 20, 25, 27 and others are refused). Texts are 1 to 200 bytes. The unit
+ * width is the module width in dots (its low 8 bits count); wide elements
+ * are three units. A symbol may be at most 2000 dots wide. */
+#define ROLLWISE_BARCODE_UPC_A 0                    /**< UPC-A: 11 digits, check digit added */
+#define ROLLWISE_BARCODE_UPC_E 1                    /**< UPC-E: 6 digits (number system 0) */
+#define ROLLWISE_BARCODE_EAN13 2                    /**< EAN-13: 12 digits, check digit added */
+#define ROLLWISE_BARCODE_EAN8 3                     /**< EAN-8: 7 digits, check digit added */
+#define ROLLWISE_BARCODE_CODE39 4                   /**< Code 39: 0-9, A-Z, - . space $ / + % */
+#define ROLLWISE_BARCODE_ITF 5                      /**< Interleaved 2 of 5: digits */
+#define ROLLWISE_BARCODE_CODABAR 6                  /**< Codabar: 0-9 - . $ / + : with A-D start and stop */
+#define ROLLWISE_BARCODE_CODE93 7                   /**< Code 93: 7-bit ASCII */
+#define ROLLWISE_BARCODE_CODE128 8                  /**< Code 128, code sets chosen automatically */
+#define ROLLWISE_BARCODE_CODE11 9                   /**< Code 11: digits and - */
+#define ROLLWISE_BARCODE_MSI 10                     /**< MSI Plessey: digits */
+#define ROLLWISE_BARCODE_CODE128_EXPLICIT 11        /**< Code 128 with the control bytes below */
+#define ROLLWISE_BARCODE_CODE128_FNC1 12            /**< Code 128 with FNC1 after the start (GS1-128) */
+#define ROLLWISE_BARCODE_ITF_CHECK 13               /**< Interleaved 2 of 5 with a check digit */
+#define ROLLWISE_BARCODE_CODE39_FULL_ASCII_CHECK 14 /**< Code 39 full ASCII with a check character */
+#define ROLLWISE_BARCODE_CODE39_FULL_ASCII 15       /**< Code 39 full ASCII */
+#define ROLLWISE_BARCODE_EAN13_ADDON2 16            /**< EAN-13 + 2-digit add-on: 12 + 2 digits */
+#define ROLLWISE_BARCODE_EAN13_ADDON5 17            /**< EAN-13 + 5-digit add-on: 12 + 5 digits */
+#define ROLLWISE_BARCODE_EAN8_ADDON2 18             /**< EAN-8 + 2-digit add-on: 7 + 2 digits */
+#define ROLLWISE_BARCODE_EAN8_ADDON5 19             /**< EAN-8 + 5-digit add-on: 7 + 5 digits */
+#define ROLLWISE_BARCODE_UPC_A_ADDON2 21            /**< UPC-A + 2-digit add-on: 11 + 2 digits */
+#define ROLLWISE_BARCODE_UPC_A_ADDON5 22            /**< UPC-A + 5-digit add-on: 11 + 5 digits */
+#define ROLLWISE_BARCODE_UPC_E_ADDON2 23            /**< UPC-E + 2-digit add-on: 6 + 2 digits */
+#define ROLLWISE_BARCODE_UPC_E_ADDON5 24            /**< UPC-E + 5-digit add-on: 6 + 5 digits */
+#define ROLLWISE_BARCODE_MSI_CHECK 26               /**< MSI Plessey with a check digit */
+#define ROLLWISE_BARCODE_ITF14 28                   /**< ITF-14 with quiet zones and bearer frame */
+#define ROLLWISE_BARCODE_CODE128_GTIN 29            /**< Code 128 of 13+ digits with a GTIN check digit */
+
+/* Control bytes of ROLLWISE_BARCODE_CODE128_EXPLICIT texts, as string
+ * literals to join with the data: ROLLWISE_CODE128_CTRL_START_C "1234".
+ * A start byte may only come first (without one the symbol starts in set B). */
+#define ROLLWISE_CODE128_CTRL_START_A "\x97" /**< start in code set A */
+#define ROLLWISE_CODE128_CTRL_START_B "\x98" /**< start in code set B */
+#define ROLLWISE_CODE128_CTRL_START_C "\x99" /**< start in code set C */
+#define ROLLWISE_CODE128_CTRL_FNC3 "\x90"    /**< FNC3 */
+#define ROLLWISE_CODE128_CTRL_FNC2 "\x91"    /**< FNC2 */
+#define ROLLWISE_CODE128_CTRL_SHIFT "\x92"   /**< the next byte from the other of sets A and B */
+#define ROLLWISE_CODE128_CTRL_CODE_C "\x93"  /**< switch to code set C */
+#define ROLLWISE_CODE128_CTRL_CODE_B "\x94"  /**< switch to code set B (FNC4 in set B) */
+#define ROLLWISE_CODE128_CTRL_CODE_A "\x95"  /**< switch to code set A (FNC4 in set A) */
+#define ROLLWISE_CODE128_CTRL_FNC1 "\x96"    /**< FNC1 */
 
 /** Width in dots of the barcode of `text` (for 28 with its 2 x 30 dots of
  *  quiet zone), or 0 when the text is rejected or the symbology unknown. */
@@ -706,9 +1127,18 @@ JX_API int JX_Barcode_GetBarcodeRGBAData(int symbology, int unit_width, int heig
                                          uint32_t foreground, const char *text, uint32_t *pixels,
                                          int pixels_size, int *width, int *height_out);
 
+/* Error correction levels of the software QR functions (JX_Qrcode_*). They
+ * count from 0; the printer's QR commands count from 1
+ * (ROLLWISE_POS_QR_LEVEL_*). */
+#define ROLLWISE_QRCODE_LEVEL_L 0 /**< L, about 7 % of the symbol can be restored */
+#define ROLLWISE_QRCODE_LEVEL_M 1 /**< M, about 15 % */
+#define ROLLWISE_QRCODE_LEVEL_Q 2 /**< Q, about 25 % */
+#define ROLLWISE_QRCODE_LEVEL_H 3 /**< H, about 30 % */
+
 /** Module width of the QR code holding all bytes of `text` in one 8-bit
  *  segment (21 for version 1, 4 more per version), or 0. version 0-40 is the
- *  smallest version (0: the smallest that fits); level 0-3 is L, M, Q, H. */
+ *  smallest version (ROLLWISE_QR_VERSION_AUTO: the smallest that fits);
+ *  level is ROLLWISE_QRCODE_LEVEL_*. */
 JX_API int JX_Qrcode_GetQrcodeWidth(const char *text, int version, int level);
 
 /** Draws that QR code, one pixel per module, `dark` or `light`, into

@@ -1,1 +1,11 @@
 target_link_libraries(${suite_target} PRIVATE util)
+
+# The public header must stay valid C99 under the strictest warnings; the
+# C side is linked in so the header test can compare the two languages.
+add_library(public_header_c_check OBJECT ${CMAKE_CURRENT_LIST_DIR}/public_header_c_check.c)
+set_target_properties(public_header_c_check PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_compile_options(public_header_c_check PRIVATE -Wall -Wextra -pedantic -Werror)
+target_include_directories(public_header_c_check PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(${suite_target} PRIVATE public_header_c_check)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/public_header_test.cpp PROPERTIES COMPILE_OPTIONS "-pedantic;-Werror")
+target_compile_definitions(${suite_target} PRIVATE ROLLWISE_PROJECT_VERSION="${PROJECT_VERSION}")
