@@ -195,6 +195,15 @@ TEST(RasterDecode, HostileDataIsRefused) {
   auto cut = test_images::ReadFileBytes(kData + "halves.jpg");
   cut.resize(cut.size() / 2);
   const std::string pnm = "P5\n60000 60000\n255\n";
+  // A few bytes declaring the largest picture allowed (8192 x 4096) must not
+  // make the decoder allocate and fill it.
+  const std::string bigPnm = "P5\n8192 4096\n255\n";
+  auto bigJpeg = test_images::ReadFileBytes(kData + "halves.jpg");
+  bigJpeg[94] = 0x10, bigJpeg[95] = 0x00, bigJpeg[96] = 0x20, bigJpeg[97] = 0x00;  // frame 8192 x 4096
+  auto bigGif = test_images::ReadFileBytes(kData + "halves.gif");
+  for (size_t at : {size_t{6}, size_t{0x3D}}) {  // screen and image
+    bigGif[at] = 0x00, bigGif[at + 1] = 0x20, bigGif[at + 2] = 0x00, bigGif[at + 3] = 0x10;
+  }
   const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x18\0", 18) + std::string(768, '\x7F');
 
   struct Case {
@@ -207,6 +216,10 @@ TEST(RasterDecode, HostileDataIsRefused) {
       {"PNG with its chunks scrambled", corrupt},
       {"JPEG cut in half", cut},
       {"PNM claiming 60000 x 60000", {pnm.begin(), pnm.end()}},
+      {"PNM header of the largest picture, no pixels", {bigPnm.begin(), bigPnm.end()}},
+      {"JPEG frame of the largest picture, three bytes of scan", bigJpeg},
+      {"GIF of the largest picture, nineteen bytes of codes", bigGif},
+      {"PNG stream inflating one byte short", GreyPng(4, 4, 4 * 5 - 1)},
       {"TGA, which has no signature", {tga.begin(), tga.end()}},
       {"text", {'h', 'e', 'l', 'l', 'o'}},
   };
