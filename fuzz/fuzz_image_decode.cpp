@@ -4,10 +4,12 @@
 //
 // Uninitialised reads. The general decoder is the system's prebuilt shared
 // library, which MemorySanitizer cannot see into (it needs every library
-// instrumented), so this target does without it: every heap block is filled
-// as it is allocated, with 00 on a first decoding and FF on a second, and the
-// two results must agree. A picture built from memory the decoder never
-// wrote differs between them. Stack memory is not covered this way.
+// instrumented), so this target does without it: every small heap block is
+// filled as it is allocated, with 00 on a first decoding and FF on a second,
+// and the two results must agree. A picture built from memory the decoder
+// never wrote differs between them. Blocks above 64 KiB come from fresh
+// mappings, already zero, which calloc leaves as they are (a fill there would
+// look like the decoder's fault), and stack memory is not covered this way.
 #include <sanitizer/allocator_interface.h>
 
 #include <cstdint>
@@ -21,10 +23,13 @@
 namespace {
 
 int fillByte = -1;  // -1: leave new blocks as the allocator gives them
+constexpr size_t kLargestFilledBlock = size_t{64} << 10;
 
 void FillNewBlock(const volatile void *block, size_t size) {
-  if (fillByte >= 0) std::memset(const_cast<void *>(block), fillByte, size);
+  if (fillByte >= 0 && size <= kLargestFilledBlock) std::memset(const_cast<void *>(block), fillByte, size);
 }
+
+void IgnoreFreedBlock(const volatile void *) {}  // the hooks install only as a pair
 
 template <class Decode>
 auto DecodeOverBothFills(Decode decode) {
@@ -40,7 +45,7 @@ auto DecodeOverBothFills(Decode decode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  __sanitizer_install_malloc_and_free_hooks(FillNewBlock, nullptr);
+  if (__sanitizer_install_malloc_and_free_hooks(FillNewBlock, IgnoreFreedBlock) == 0) std::abort();
   return 0;
 }
 

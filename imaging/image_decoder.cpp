@@ -10,6 +10,7 @@
 
 #include "imaging/bmp_reader.h"
 #include "imaging/image_completeness.h"
+#include "imaging/pnm_reader.h"
 
 namespace rw {
 namespace {
@@ -32,7 +33,7 @@ bool HoldsEveryPixel(Format format, std::span<const uint8_t> d) {
     case Format::kPng: return PngHoldsEveryPixel(d);
     case Format::kBmp: return BmpHoldsEveryPixel(d);
     case Format::kGif: return GifHoldsEveryPixel(d);
-    case Format::kPnm: return PnmHoldsEveryPixel(d);
+    case Format::kPnm:
     case Format::kUnknown: break;
   }
   return false;
@@ -41,6 +42,11 @@ bool HoldsEveryPixel(Format format, std::span<const uint8_t> d) {
 // Header checks shared by probing and decoding.
 std::optional<ImageInfo> InspectForGeneralDecoder(std::span<const uint8_t> d) {
   const Format format = Sniff(d);
+  if (format == Format::kPnm) {
+    const auto pnm = InspectPnm(d);
+    if (!pnm) return std::nullopt;
+    return ImageInfo{pnm->width, pnm->height, 8 * pnm->channels};
+  }
   if (format == Format::kUnknown || d.size() > INT_MAX) return std::nullopt;
   ImageInfo info;
   int channels = 0;
@@ -55,6 +61,7 @@ std::optional<ImageInfo> InspectForGeneralDecoder(std::span<const uint8_t> d) {
 }  // namespace
 
 std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data) {
+  if (Sniff(data) == Format::kPnm) return ReadPnm(data);
   const auto info = InspectForGeneralDecoder(data);
   if (!info) return std::nullopt;
   int w = 0, h = 0, channels = 0;

@@ -1,10 +1,14 @@
-// JPEG: what the general decoder needs so that it writes every pixel. It
-// allocates the component planes (and a progressive picture's coefficients)
-// uninitialised and fills them block by block from the scans; a component
-// no scan starts, or a restart interval whose scan ends before its marker,
-// leaves blocks as the allocator gave them. Running out of entropy data
-// within a scan is filled with zero bits, so the scan must at least hold the
-// shortest code of every block for the cost to follow the data's size.
+// JPEG: what the general decoder needs so that it writes every pixel from
+// what the file holds. It allocates the component planes (and a progressive
+// picture's coefficients) uninitialised and fills them block by block from
+// the scans; a component no scan starts, or a restart interval whose scan
+// ends before its marker, leaves blocks as the allocator gave them. Its
+// quantisation and Huffman tables are uninitialised too until the file
+// defines them, and a scan decoded with one it never defined reads that
+// memory (and can trip the decoder's own assertion, which ends the process).
+// Running out of entropy data within a scan is filled with zero bits, so the
+// scan must at least hold the shortest code of every block for the cost to
+// follow the data's size.
 #include <algorithm>
 #include <array>
 
@@ -17,8 +21,46 @@ namespace {
 struct Component {
   int id = 0;
   int h = 1, v = 1;  // sampling factors
+  int quantisation = 0;
+  int dcTable = 0, acTable = 0;  // as the latest scan holding it selects
   bool started = false;
 };
+
+// Which of the four quantisation tables and four DC and AC Huffman tables
+// the file has defined so far.
+struct Tables {
+  std::array<bool, 4> quantisation{}, dc{}, ac{};
+};
+
+// DQT body: (precision and table number, then 64 entries of 1 or 2 bytes)...
+bool ReadQuantisationTables(const uint8_t *p, size_t length, Tables &t) {
+  size_t at = 0;
+  while (at < length) {
+    const int precision = p[at] >> 4, table = p[at] & 15;
+    if (precision > 1 || table > 3) return false;
+    const size_t size = 1 + 64 * size_t(precision + 1);
+    if (length - at < size) return false;
+    t.quantisation[table] = true;
+    at += size;
+  }
+  return true;
+}
+
+// DHT body: (class and table number, 16 code counts, the values)...
+bool ReadHuffmanTables(const uint8_t *p, size_t length, Tables &t) {
+  size_t at = 0;
+  while (at < length) {
+    if (length - at < 17) return false;
+    const int tableClass = p[at] >> 4, table = p[at] & 15;
+    if (tableClass > 1 || table > 3) return false;
+    size_t values = 0;
+    for (int i = 1; i <= 16; ++i) values += p[at + i];
+    if (length - at - 17 < values) return false;
+    (tableClass == 0 ? t.dc : t.ac)[table] = true;
+    at += 17 + values;
+  }
+  return true;
+}
 
 struct Frame {
   bool seen = false;
@@ -52,7 +94,8 @@ bool ReadFrame(const uint8_t *p, size_t length, uint8_t marker, Frame &f) {
     c.id = p[6 + 3 * i];
     c.h = p[7 + 3 * i] >> 4;
     c.v = p[7 + 3 * i] & 15;
-    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return false;
+    c.quantisation = p[8 + 3 * i];
+    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.quantisation > 3) return false;
     f.hMax = std::max(f.hMax, c.h);
     f.vMax = std::max(f.vMax, c.v);
   }
@@ -65,10 +108,11 @@ struct Scan {
   std::array<int, 4> members{};  // indices into the frame's components
   int count = 0;
   bool startsCoefficients = false;  // DC coefficients, first pass
+  bool usesDcTables = false, usesAcTables = false;
 };
 
 // SOS body: component count, (id, tables) per component, Ss, Se, Ah Al.
-bool ReadScan(const uint8_t *p, size_t length, const Frame &f, Scan &s) {
+bool ReadScan(const uint8_t *p, size_t length, Frame &f, Scan &s) {
   if (length < 1) return false;
   s.count = p[0];
   if (s.count < 1 || s.count > f.count || length != 1 + 2 * size_t(s.count) + 3) return false;
@@ -77,9 +121,26 @@ bool ReadScan(const uint8_t *p, size_t length, const Frame &f, Scan &s) {
     while (which < f.count && f.components[which].id != p[1 + 2 * i]) ++which;
     if (which == f.count) return false;
     s.members[i] = which;
+    f.components[which].dcTable = p[2 + 2 * i] >> 4;
+    f.components[which].acTable = p[2 + 2 * i] & 15;
+    if (f.components[which].dcTable > 3 || f.components[which].acTable > 3) return false;
   }
   const uint8_t spectralStart = p[1 + 2 * s.count], approximationHigh = p[3 + 2 * s.count] >> 4;
   s.startsCoefficients = spectralStart == 0 && approximationHigh == 0;
+  // A sequential scan codes both; a progressive one codes the first DC pass
+  // or AC coefficients, and its DC refinement bits are not Huffman coded.
+  s.usesDcTables = !f.progressive || s.startsCoefficients;
+  s.usesAcTables = !f.progressive || spectralStart > 0;
+  return true;
+}
+
+bool TablesDefinedFor(const Frame &f, const Scan &s, const Tables &t) {
+  for (int i = 0; i < s.count; ++i) {
+    const Component &c = f.components[s.members[i]];
+    if (!t.quantisation[c.quantisation]) return false;
+    if (s.usesDcTables && !t.dc[c.dcTable]) return false;
+    if (s.usesAcTables && !t.ac[c.acTable]) return false;
+  }
   return true;
 }
 
@@ -148,6 +209,7 @@ bool JpegHoldsEveryPixel(std::span<const uint8_t> d) {
   const size_t size = d.size();
   if (size < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
   Frame frame;
+  Tables tables;
   uint64_t restartInterval = 0;
   size_t pos = 2;
   for (;;) {
@@ -174,9 +236,15 @@ bool JpegHoldsEveryPixel(std::span<const uint8_t> d) {
     } else if (marker == 0xDD) {
       if (length < 4) return false;
       restartInterval = Be16(body);
+    } else if (marker == 0xDB) {
+      if (!ReadQuantisationTables(body, length - 2, tables)) return false;
+    } else if (marker == 0xC4) {
+      if (!ReadHuffmanTables(body, length - 2, tables)) return false;
     } else if (marker == 0xDA) {
       Scan scan;
-      if (!frame.seen || !ReadScan(body, length - 2, frame, scan)) return false;
+      if (!frame.seen || !ReadScan(body, length - 2, frame, scan) || !TablesDefinedFor(frame, scan, tables)) {
+        return false;
+      }
       const EntropyData data = ReadEntropyData(d, pos);
       if (!data.ended) return false;
       const ScanSize scanSize = SizeOf(frame, scan);
@@ -190,7 +258,7 @@ bool JpegHoldsEveryPixel(std::span<const uint8_t> d) {
       }
       pos = data.end;
     }
-    // Tables, application data and comments are the decoder's business.
+    // Application data and comments are the decoder's business.
   }
   if (!frame.seen) return false;
   for (int i = 0; i < frame.count; ++i) {

@@ -1,6 +1,5 @@
-// PNM and bitmap pictures store their pixels as they are, so the bytes they
-// need follow from the header alone.
-#include <algorithm>
+// Bitmaps store their pixels as they are, so the bytes they need follow
+// from the header alone.
 #include <cstdlib>
 
 #include "imaging/bit_image.h"
@@ -11,42 +10,6 @@
 namespace rw {
 namespace {
 
-// The PNM header as the general decoder reads it: a read past the end gives
-// 0 and stays there, a number ends at the first byte that is not a digit,
-// and that byte is consumed, so the samples start right after it.
-class PnmHeader {
- public:
-  explicit PnmHeader(std::span<const uint8_t> d) : d_(d) {}
-
-  bool AtEnd() const { return pos_ >= d_.size(); }
-  char Get() { return AtEnd() ? '\0' : static_cast<char>(d_[pos_++]); }
-  size_t Position() const { return pos_; }
-
-  void SkipSpaceAndComments(char &c) {
-    for (;;) {
-      while (!AtEnd() && IsSpace(c)) c = Get();
-      if (AtEnd() || c != '#') return;
-      while (!AtEnd() && c != '\n' && c != '\r') c = Get();
-    }
-  }
-
-  // Saturates instead of overflowing; a saturated size is refused anyway.
-  int64_t Number(char &c) {
-    int64_t value = 0;
-    while (!AtEnd() && c >= '0' && c <= '9') {
-      value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{1} << 40);
-      c = Get();
-    }
-    return value;
-  }
-
- private:
-  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-  std::span<const uint8_t> d_;
-  size_t pos_ = 0;
-};
-
 // Where the general decoder takes a bitmap's palette size from: the room
 // between the headers and the pixel offset (with a fixed 24 for the 12-byte
 // header, as it counts).
@@ -56,22 +19,6 @@ int64_t DecoderPaletteEntries(uint64_t offset, uint64_t headerSize) {
 }
 
 }  // namespace
-
-bool PnmHoldsEveryPixel(std::span<const uint8_t> data) {
-  PnmHeader header(data);
-  const char p = header.Get(), t = header.Get();
-  if (p != 'P' || (t != '5' && t != '6')) return false;
-  char c = header.Get();
-  header.SkipSpaceAndComments(c);
-  const int64_t width = header.Number(c);
-  header.SkipSpaceAndComments(c);
-  const int64_t height = header.Number(c);
-  header.SkipSpaceAndComments(c);
-  const int64_t maxValue = header.Number(c);
-  if (maxValue > 65535 || !ImageSizeAllowed(width, height)) return false;
-  const uint64_t channels = t == '6' ? 3 : 1, sampleBytes = maxValue > 255 ? 2 : 1;
-  return data.size() - header.Position() >= uint64_t(width) * uint64_t(height) * channels * sampleBytes;
-}
 
 bool BmpHoldsEveryPixel(std::span<const uint8_t> data) {
   const uint64_t size = data.size();
