@@ -23,6 +23,9 @@ using rw::test::MemoryHandle;
 //     (far edge), which are worked out from the object's size;
 //  n  the size of a caller buffer: INT_MIN, -1, 0 and the buffer's true size,
 //     since a larger one would be a lie the library cannot detect;
+//  a  the size of a buffer the call allocates, as the caller asks: INT_MIN,
+//     -1, 0, 1 and 1 MiB; INT_MAX would ask for 2 GiB, whose failure a
+//     sanitizer build reports as an error instead of returning nothing;
 //  z  a switch whose every nonzero value waits for an answer that no test
 //     peer gives: 0 only.
 const int kValues[] = {INT_MIN, -1, 0, 1, INT_MAX};
@@ -81,8 +84,8 @@ std::vector<Entry> ExportedFunctions(Fixtures &f) {
       // Library, ports and events.
       {"Logger_SetDebugEnabled", "v", On::kNoHandle, [](H, A a) { JX_Logger_SetDebugEnabled(a[0]); }},
       {"Logger_SetLogToFile", "v", On::kNoHandle, [](H, A a) { JX_Logger_SetLogToFile(a[0]); }},
-      {"Port_OpenMemoryBuffer", "v", On::kNoHandle, [](H, A a) { JX_Port_Close(JX_Port_OpenMemoryBuffer(a[0])); }},
-      {"Port_OpenHexCmdGenerator", "v", On::kNoHandle,
+      {"Port_OpenMemoryBuffer", "a", On::kNoHandle, [](H, A a) { JX_Port_Close(JX_Port_OpenMemoryBuffer(a[0])); }},
+      {"Port_OpenHexCmdGenerator", "a", On::kNoHandle,
        [](H, A a) { JX_Port_Close(JX_Port_OpenHexCmdGenerator(a[0])); }},
       {"Port_OpenTcp", "vvv", On::kNoHandle,
        [](H, A a) { JX_Port_Close(JX_Port_OpenTcp(nullptr, "127.0.0.1", a[0], a[1], a[2])); }},
@@ -319,6 +322,7 @@ std::vector<Entry> ExportedFunctions(Fixtures &f) {
 std::vector<int> ValuesOf(char kind, int length) {
   switch (kind) {
     case 'n': return {INT_MIN, -1, 0, length};
+    case 'a': return {INT_MIN, -1, 0, 1, 1 << 20};
     case 'z': return {0};
     case 'p': return {std::begin(kPageCoordinates), std::end(kPageCoordinates)};
     default: return {std::begin(kValues), std::end(kValues)};
