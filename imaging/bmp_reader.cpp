@@ -1,12 +1,8 @@
 #include "imaging/bmp_reader.h"
 
+#include "imaging/byte_order.h"
+
 namespace rw {
-namespace {
-
-uint32_t Le32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
-uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-}  // namespace
 
 std::optional<BmpLayout> InspectBmp(std::span<const uint8_t> data) {
   const uint64_t size = data.size();
@@ -70,15 +66,7 @@ std::optional<BmpPicture> ReadBmp(std::span<const uint8_t> data) {
       continue;
     }
     for (int x = 0; x < width; ++x, dst += 3) {
-      unsigned index;
-      if (bitCount == 8) {
-        index = src[x];
-      } else if (bitCount == 4) {
-        index = (src[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
-      } else {
-        index = (src[x / 8] >> (7 - x % 8)) & 1;
-      }
-      const uint8_t *entry = palette + index * 4;  // blue, green, red, unused
+      const uint8_t *entry = palette + BmpPaletteIndex(src, x, bitCount) * 4;  // blue, green, red, unused
       dst[0] = entry[2];
       dst[1] = entry[1];
       dst[2] = entry[0];

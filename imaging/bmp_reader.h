@@ -28,6 +28,14 @@ struct BmpLayout {
   uint64_t paletteOffset = 0;  // meaningful for 1, 4 and 8 bits
 };
 
+// The palette index of pixel x in a stored row of 1, 4 or 8 bits per pixel
+// (1 bit: most significant first; 4 bits: high nibble first).
+inline unsigned BmpPaletteIndex(const uint8_t *row, int64_t x, int bitCount) {
+  if (bitCount == 8) return row[x];
+  if (bitCount == 4) return (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
+  return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
 std::optional<BmpLayout> InspectBmp(std::span<const uint8_t> data);
 
 // The picture, or nothing when the data is not a bitmap this reader takes

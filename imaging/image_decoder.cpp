@@ -1,7 +1,6 @@
 #include "imaging/image_decoder.h"
 
 #include <stb_image.h>
-#include <zlib.h>
 
 #include <climits>
 #include <cstring>
@@ -10,6 +9,8 @@
 #include <memory>
 
 #include "imaging/bmp_reader.h"
+#include "imaging/image_completeness.h"
+#include "imaging/pnm_reader.h"
 
 namespace rw {
 namespace {
@@ -26,83 +27,33 @@ Format Sniff(std::span<const uint8_t> d) {
   return Format::kUnknown;
 }
 
-uint32_t Be32(const uint8_t *p) { return (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-
-// The general decoder grows its inflate buffer for as long as the compressed
-// stream keeps producing bytes, so a small file could claim gigabytes. Count
-// what the IDAT stream inflates to, in a small window, and refuse a stream
-// that overshoots what the header's size can use.
-bool PngInflatesWithinBounds(std::span<const uint8_t> d) {
-  size_t pos = 8;
-  uint64_t needed = 0;
-  bool rawDeflate = false, seenHeader = false, ended = false;
-  z_stream z{};
-  bool started = false;
-  struct Ender {
-    z_stream *z;
-    bool *started;
-    ~Ender() { if (*started) inflateEnd(z); }
-  } ender{&z, &started};
-  uint8_t window[16384];
-  uint64_t produced = 0;
-  while (d.size() - pos >= 12) {
-    const uint32_t length = Be32(d.data() + pos);
-    const uint8_t *type = d.data() + pos + 4;
-    if (length > d.size() - pos - 12) return false;
-    const uint8_t *body = type + 4;
-    if (std::memcmp(type, "CgBI", 4) == 0) rawDeflate = true;
-    if (std::memcmp(type, "IHDR", 4) == 0) {
-      if (length < 13) return false;
-      const uint64_t w = Be32(body), h = Be32(body + 4);
-      const unsigned depth = body[8], colourType = body[9], interlace = body[12];
-      const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
-      if (!ImageSizeAllowed(int64_t(w), int64_t(h)) || depth == 0 || depth > 16) return false;
-      needed = h * (1 + (w * channels * depth + 7) / 8);
-      // Interlaced rows add a filter byte and a partial byte per pass row.
-      if (interlace != 0) needed += 14 * h + 64;
-      seenHeader = true;
-    }
-    if (std::memcmp(type, "IDAT", 4) == 0 && !ended) {
-      if (!seenHeader) return false;
-      if (!started) {
-        if (inflateInit2(&z, rawDeflate ? -15 : 15) != Z_OK) return false;
-        started = true;
-      }
-      z.next_in = const_cast<uint8_t *>(body);
-      z.avail_in = length;
-      while (z.avail_in > 0) {
-        z.next_out = window;
-        z.avail_out = sizeof window;
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        produced += sizeof window - z.avail_out;
-        if (produced > 2 * needed + 65536) return false;
-        if (rc == Z_STREAM_END) {
-          ended = true;
-          break;
-        }
-        // A stream zlib calls corrupt is refused here rather than trusting
-        // the decoder to stop at the same place.
-        if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
-        if (rc == Z_BUF_ERROR) break;  // wants the next chunk
-      }
-    }
-    if (std::memcmp(type, "IEND", 4) == 0) break;
-    pos += 12 + size_t{length};
+bool HoldsEveryPixel(Format format, std::span<const uint8_t> d) {
+  switch (format) {
+    case Format::kJpeg: return JpegHoldsEveryPixel(d);
+    case Format::kPng: return PngHoldsEveryPixel(d);
+    case Format::kBmp: return BmpHoldsEveryPixel(d);
+    case Format::kGif: return GifHoldsEveryPixel(d);
+    case Format::kPnm:
+    case Format::kUnknown: break;
   }
-  return seenHeader;
+  return false;
 }
 
 // Header checks shared by probing and decoding.
 std::optional<ImageInfo> InspectForGeneralDecoder(std::span<const uint8_t> d) {
   const Format format = Sniff(d);
+  if (format == Format::kPnm) {
+    const auto pnm = InspectPnm(d);
+    if (!pnm) return std::nullopt;
+    return ImageInfo{pnm->width, pnm->height, 8 * pnm->channels};
+  }
   if (format == Format::kUnknown || d.size() > INT_MAX) return std::nullopt;
   ImageInfo info;
   int channels = 0;
   if (!stbi_info_from_memory(d.data(), static_cast<int>(d.size()), &info.width, &info.height, &channels)) {
     return std::nullopt;
   }
-  if (!ImageSizeAllowed(info.width, info.height)) return std::nullopt;
-  if (format == Format::kPng && !PngInflatesWithinBounds(d)) return std::nullopt;
+  if (!ImageSizeAllowed(info.width, info.height) || !HoldsEveryPixel(format, d)) return std::nullopt;
   info.bitsPerPixel = 8 * channels;
   return info;
 }
@@ -110,6 +61,7 @@ std::optional<ImageInfo> InspectForGeneralDecoder(std::span<const uint8_t> d) {
 }  // namespace
 
 std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data) {
+  if (Sniff(data) == Format::kPnm) return ReadPnm(data);
   const auto info = InspectForGeneralDecoder(data);
   if (!info) return std::nullopt;
   int w = 0, h = 0, channels = 0;

@@ -14,11 +14,11 @@ namespace rw {
 // Files larger than this are refused before they are read.
 inline constexpr uint64_t kMaxImageFileBytes = uint64_t{256} << 20;
 
-// The general decoder takes JPEG, PNG, BMP, GIF (first frame) and binary
-// PNM (P5, P6), recognised by their signatures; anything else is refused
-// without reaching the decoder. Pictures over kMaxImagePixels are refused
-// from their headers, and a PNG whose compressed data would inflate far past
-// what its header needs is refused before decoding.
+// The general decoder takes JPEG, PNG, BMP and GIF (first frame), and binary
+// PNM (P5, P6) is read by pnm_reader.h, all recognised by their signatures;
+// anything else is refused without reaching the decoder. Pictures over kMaxImagePixels are refused
+// from their headers, and so is data that cannot give every pixel its
+// headers declare (image_completeness.h), before the decoder allocates.
 std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data);
 
 struct ImageInfo {

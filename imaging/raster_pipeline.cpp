@@ -46,7 +46,7 @@ std::optional<BitImage> BitImageFromPixels(const PixelSource &s, int method) {
   if (s.pixels == nullptr || s.width <= 0 || s.height <= 0 || s.stride <= 0) return std::nullopt;
   if (!ImageSizeAllowed(s.width, s.height)) return std::nullopt;
   const int64_t bytes = int64_t{s.stride} * s.height;
-  if (s.available >= 0 && s.available < bytes) return std::nullopt;
+  if (s.available < bytes) return std::nullopt;
 
   if (s.format == kPixelBitsMsbFirst || s.format == kPixelBitsLsbFirst) {
     if (bytes > kMaxImagePixels) return std::nullopt;

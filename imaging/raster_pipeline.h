@@ -15,11 +15,11 @@
 namespace rw {
 
 // Caller pixels: `height` rows of `stride` bytes in one of the PixelFormat
-// layouts. `available` is how many bytes the caller vouches for, or -1 when
-// the caller gave no size (then stride x height bytes are trusted).
+// layouts. `available` is how many bytes the caller vouches for; nothing is
+// read unless it covers stride x height (a negative count covers nothing).
 struct PixelSource {
   const uint8_t *pixels = nullptr;
-  int64_t available = -1;
+  int64_t available = 0;
   int width = 0;
   int height = 0;
   int stride = 0;

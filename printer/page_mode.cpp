@@ -51,12 +51,15 @@ bool SendRectangle(Handle &h, int x1, int y1, int x2, int y2, int colour) {
   return h.pos.WriteCommand(cmd.View());
 }
 
+// The far corner of a run of `size` dots from `first`, both included.
+int LastDot(int first, int size) { return WrapAdd(first, WrapAdd(size, -1)); }
+
 }  // namespace
 
 int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour) {
   return WithHandle(handle, 0, [&](Handle &h) {
     PagePoint p = PlaceOnPage(h.layout, x, y, width, height);
-    return SendRectangle(h, p.x, p.y, WrapAdd(p.x, width - 1), WrapAdd(p.y, height - 1), colour) ? 1 : 0;
+    return SendRectangle(h, p.x, p.y, LastDot(p.x, width), LastDot(p.y, height), colour) ? 1 : 0;
   });
 }
 
@@ -66,7 +69,7 @@ int JX_Page_DrawBox(JX_HANDLE handle, int x, int y, int width, int height, int b
   return WithHandle(handle, 0, [&](Handle &h) {
     PagePoint p = PlaceOnPage(h.layout, x, y, width, height);
     const int b = border & 0xFF;
-    const int x2 = WrapAdd(p.x, width - 1), y2 = WrapAdd(p.y, height - 1);
+    const int x2 = LastDot(p.x, width), y2 = LastDot(p.y, height);
     SendRectangle(h, p.x, p.y, x2, y2, colour);
     const int inner = (colour & 0xFF) == 0 ? 1 : 0;
     return SendRectangle(h, WrapAdd(p.x, b), WrapAdd(p.y, b), WrapAdd(x2, -b), WrapAdd(y2, -b), inner) ? 1 : 0;

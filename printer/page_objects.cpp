@@ -28,7 +28,7 @@ PagePoint PlaceText(JX_HANDLE handle, int x, int y, const std::u16string &units,
   *ok = WithHandle(handle, false, [&](Handle &h) {
     TextSize size = MeasurePageText(h.layout, units);
     p = PlaceOnPage(h.layout, x, y, size.width, size.height);
-    if (p.y >= 0) p.y += size.height - h.layout.Get(LayoutField::kBaselineOffset);
+    if (p.y >= 0) p.y = WrapAdd(p.y, WrapAdd(size.height, -h.layout.Get(LayoutField::kBaselineOffset)));
     return true;
   });
   return p;
@@ -98,7 +98,7 @@ int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, c
   PagePoint p{x, y};
   bool ok = WithHandle(handle, false, [&](Handle &h) {
     const int64_t side =
-        int64_t{PageModeQrWidth(text, version, level - 1)} * h.layout.Get(LayoutField::kBarcodeUnitWidth);
+        int64_t{PageModeQrWidth(text, version, WrapAdd(level, -1))} * h.layout.Get(LayoutField::kBarcodeUnitWidth);
     const int size = static_cast<int>(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX));
     p = PlaceOnPage(h.layout, x, y, size, size);
     return true;

@@ -47,7 +47,7 @@ int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const c
     if (n > kMaxCommandLength - 32) return 0;
     CommandBytes cmd(32 + n);
     PutSymbolFunction(cmd, kQr, 0x43, {Low8(size)});        // 1D 28 6B 03 00 31 43 size
-    PutSymbolFunction(cmd, kQr, 0x45, {Low8(level + 47)});  // 1D 28 6B 03 00 31 45 e
+    PutSymbolFunction(cmd, kQr, 0x45, {Low8(WrapAdd(level, 47))});  // 1D 28 6B 03 00 31 45 e
     PutStoreData(cmd, kQr, text, n);                        // 1D 28 6B pL pH 31 50 30 text
     PutSymbolFunction(cmd, kQr, 0x51, {0x30});              // 1D 28 6B 03 00 31 51 30
     return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
@@ -65,7 +65,7 @@ int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows
     PutSymbolFunction(cmd, kPdf417, 0x42, {Low8(rows)});                     // 1D 28 6B 03 00 30 42 rows
     PutSymbolFunction(cmd, kPdf417, 0x43, {Low8(module_width)});             // 1D 28 6B 03 00 30 43 width
     PutSymbolFunction(cmd, kPdf417, 0x44, {Low8(row_height)});               // 1D 28 6B 03 00 30 44 height
-    PutSymbolFunction(cmd, kPdf417, 0x45, {0x30, Low8(error_level + 48)});   // 1D 28 6B 04 00 30 45 30 level
+    PutSymbolFunction(cmd, kPdf417, 0x45, {0x30, Low8(WrapAdd(error_level, 48))});   // 1D 28 6B 04 00 30 45 30 level
     PutSymbolFunction(cmd, kPdf417, 0x46, {Low8(options)});                  // 1D 28 6B 03 00 30 46 options
     PutStoreData(cmd, kPdf417, text, n);                                     // 1D 28 6B pL pH 30 50 30 text
     PutSymbolFunction(cmd, kPdf417, 0x51, {0x30});                           // 1D 28 6B 03 00 30 51 30

@@ -17,7 +17,7 @@ int JX_Pos_PrintQRCodeUseImageCmd(JX_HANDLE handle, const char *text, int versio
   return WithHandle(handle, 0, [&](Handle &h) {
     version = std::max(version, 0);
     size = std::max(size, 1);
-    const int levelIndex = std::clamp(level - 1, 0, 3);
+    const int levelIndex = std::clamp(level, 1, 4) - 1;
     const int64_t side = int64_t{QrSymbolWidth(text, version, levelIndex)} * size;
     if (side <= 0 || !ImageSizeAllowed(side, side)) return 0;
     std::vector<uint8_t> grey(static_cast<size_t>(side * side));

@@ -120,6 +120,31 @@ TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
   }
 }
 
+std::vector<uint8_t> Pnm(const std::string &header, std::vector<uint8_t> samples) {
+  samples.insert(samples.begin(), header.begin(), header.end());
+  return samples;
+}
+
+// Samples are scaled from the header's maximum; two-byte samples are
+// big-endian, grey ones as well as colour ones.
+TEST(RasterDecode, PnmSamplesScaleFromTheirMaximum) {
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> rgb;
+  } cases[] = {
+      {"grey bytes", Pnm("P5\n2 1\n255\n", {0x00, 0xC8}), {0, 0, 0, 200, 200, 200}},
+      {"grey to 15, with a comment", Pnm("P5 # two dots\n2 1 15\n", {0x0F, 0x05}), {255, 255, 255, 85, 85, 85}},
+      {"grey two-byte samples", Pnm("P5\n2 1\n65535\n", {0xFF, 0xFF, 0x80, 0x00}), {255, 255, 255, 128, 128, 128}},
+      {"colour two-byte samples", Pnm("P6\n1 1\n65535\n", {0xFF, 0xFF, 0x00, 0x01, 0x80, 0x00}), {255, 0, 128}},
+  };
+  for (const Case &c : cases) {
+    const auto rgb = DecodeWithGeneralDecoder(c.data);
+    ASSERT_TRUE(rgb) << c.what;
+    EXPECT_EQ(rgb->pixels, c.rgb) << c.what;
+  }
+}
+
 TEST(RasterDecode, GeneralDecoderKeepsRgbOrder) {
   const auto rgb = DecodeWithGeneralDecoder(test_images::ReadFileBytes(kData + "red_blue.png"));
   ASSERT_TRUE(rgb);
@@ -195,6 +220,21 @@ TEST(RasterDecode, HostileDataIsRefused) {
   auto cut = test_images::ReadFileBytes(kData + "halves.jpg");
   cut.resize(cut.size() / 2);
   const std::string pnm = "P5\n60000 60000\n255\n";
+  // A few bytes declaring the largest picture allowed (8192 x 4096) must not
+  // make the decoder allocate and fill it.
+  const std::string bigPnm = "P5\n8192 4096\n255\n";
+  auto bigJpeg = test_images::ReadFileBytes(kData + "halves.jpg");
+  bigJpeg[94] = 0x10, bigJpeg[95] = 0x00, bigJpeg[96] = 0x20, bigJpeg[97] = 0x00;  // frame 8192 x 4096
+  // The fixture's second table (AC, 22 bytes at 124) taken out: its scan
+  // would decode with memory the decoder never filled.
+  auto noAcTable = test_images::ReadFileBytes(kData + "halves.jpg");
+  ASSERT_EQ(noAcTable[125], 0xC4);
+  ASSERT_EQ(noAcTable[128], 0x10);
+  noAcTable.erase(noAcTable.begin() + 124, noAcTable.begin() + 124 + 22);
+  auto bigGif = test_images::ReadFileBytes(kData + "halves.gif");
+  for (size_t at : {size_t{6}, size_t{0x3D}}) {  // screen and image
+    bigGif[at] = 0x00, bigGif[at + 1] = 0x20, bigGif[at + 2] = 0x00, bigGif[at + 3] = 0x10;
+  }
   const std::string tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x18\0", 18) + std::string(768, '\x7F');
 
   struct Case {
@@ -207,6 +247,11 @@ TEST(RasterDecode, HostileDataIsRefused) {
       {"PNG with its chunks scrambled", corrupt},
       {"JPEG cut in half", cut},
       {"PNM claiming 60000 x 60000", {pnm.begin(), pnm.end()}},
+      {"PNM header of the largest picture, no pixels", {bigPnm.begin(), bigPnm.end()}},
+      {"JPEG frame of the largest picture, three bytes of scan", bigJpeg},
+      {"GIF of the largest picture, nineteen bytes of codes", bigGif},
+      {"JPEG scan with a Huffman table never defined", noAcTable},
+      {"PNG stream inflating one byte short", GreyPng(4, 4, 4 * 5 - 1)},
       {"TGA, which has no signature", {tga.begin(), tga.end()}},
       {"text", {'h', 'e', 'l', 'l', 'o'}},
   };

@@ -182,10 +182,11 @@ TEST(RasterPixels, HostileSourcesAreRefused) {
       {"stride shorter than an RGBA row", {buf.data(), 4096, 4, 4, 15, kPixelRgba32}, 0},
       {"stride shorter than a grey row", {buf.data(), 4096, 4, 4, 3, kPixelGrey8}, 0},
       {"fewer bytes than stride x height", {buf.data(), 63, 4, 4, 16, kPixelRgba32}, 0},
+      {"a negative byte count", {buf.data(), -1, 4, 4, 16, kPixelRgba32}, 0},
       {"unknown format", {buf.data(), 4096, 4, 4, 16, 10}, 0},
       {"format 0", {buf.data(), 4096, 4, 4, 16, 0}, 0},
       {"unknown method", {buf.data(), 4096, 4, 4, 16, kPixelRgba32}, 3},
-      {"over the pixel limit", {buf.data(), -1, 1 << 16, 1 << 16, 1 << 16, kPixelGrey8}, 0},
+      {"over the pixel limit", {buf.data(), INT64_MAX, 1 << 16, 1 << 16, 1 << 16, kPixelGrey8}, 0},
       {"stride x height overflows", {buf.data(), 4096, 1, 1 << 30, 1 << 30, kPixelBitsMsbFirst}, 0},
   };
   for (const Case &c : cases) EXPECT_FALSE(BitImageFromPixels(c.source, c.method)) << c.what;

@@ -1,4 +1,5 @@
 // Label pictures and the QR code printed as a raster image.
+#include <climits>
 #include <cstring>
 
 #include "imaging/symbol_readers.h"
@@ -93,6 +94,8 @@ TEST(QrAsImage, ArgumentsAreClampedAsDocumented) {
   EXPECT_EQ(printed(0, 0, 1), printed(0, 1, 1));    // size 0 is size 1
   EXPECT_EQ(printed(0, 1, 0), printed(0, 1, 1));    // level 0 is L
   EXPECT_EQ(printed(0, 1, 9), printed(0, 1, 4));    // level 9 is H
+  EXPECT_EQ(printed(0, 1, INT_MIN), printed(0, 1, 1));
+  EXPECT_EQ(printed(0, 1, INT_MAX), printed(0, 1, 4));
   EXPECT_EQ(printed(-3, 1, 1), printed(0, 1, 1));   // negative version lets the encoder choose
   EXPECT_NE(printed(0, 1, 1), printed(0, 1, 4));
   MemoryHandle mem;

@@ -1,5 +1,8 @@
 // Page mode: placement of text, symbols, pictures and rectangles in the area
 // and direction the handle remembers.
+#include <climits>
+#include <span>
+
 #include "printer/receipt_test_support.h"
 
 using namespace rw::test;
@@ -22,6 +25,19 @@ struct PlacementCase {
   std::function<int(JX_HANDLE)> draw;
   std::string expected;
 };
+
+void ExpectPlacements(std::span<const PlacementCase> cases) {
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PageHandle page(c.direction);
+    if (c.setup) {
+      ASSERT_EQ(c.setup(page.get()), 1);
+      page.Clear();
+    }
+    EXPECT_EQ(c.draw(page.get()), 1);
+    EXPECT_EQ(page.Hex(), c.expected);
+  }
+}
 
 TEST(PageMode, ObjectsArePlacedByTheirSize) {
   const PlacementCase cases[] = {
@@ -60,16 +76,32 @@ TEST(PageMode, ObjectsArePlacedByTheirSize) {
       {"a centred rectangle", 0, nullptr, [](JX_HANDLE h) { return JX_Page_DrawRect(h, -2, -2, 84, 100, 0); },
        "1F 28 52 0A 00 00 96 01 5E 00 E9 01 C1 00 01"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    PageHandle page(c.direction);
-    if (c.setup) {
-      ASSERT_EQ(c.setup(page.get()), 1);
-      page.Clear();
-    }
-    EXPECT_EQ(c.draw(page.get()), 1);
-    EXPECT_EQ(page.Hex(), c.expected);
-  }
+  ExpectPlacements(cases);
+}
+
+// Corners and positions wrap like the 16-bit fields they travel in: each is
+// the low bits of the true sum.
+TEST(PageMode, ExtremeArgumentsTravelAsTheirLowBits) {
+  const PlacementCase cases[] = {
+      {"rectangle of width INT_MIN", 0, nullptr, [](JX_HANDLE h) { return JX_Page_DrawRect(h, 0, 0, INT_MIN, 8, 1); },
+       "1F 28 52 0A 00 00 00 00 00 FF FF 00 07 01 01"},
+      {"rectangle at INT_MAX", 0, nullptr, [](JX_HANDLE h) { return JX_Page_DrawRect(h, INT_MAX, 0, 2, 2, 1); },
+       "1F 28 52 0A 00 FF FF 00 00 00 00 00 01 01 01"},
+      {"box of height INT_MIN", 0, nullptr, [](JX_HANDLE h) { return JX_Page_DrawBox(h, 0, 0, 8, INT_MIN, 1, 1); },
+       "1F 28 52 0A 00 00 00 00 00 00 07 FF FF 01 01 1F 28 52 0A 00 00 01 00 01 00 06 FF FE 00 01"},
+      {"QR of level INT_MIN has no size to place by", 0, nullptr,
+       [](JX_HANDLE h) { return JX_Page_DrawQRCode(h, -2, 0, 1, INT_MIN, "12345678"); },
+       "1B 24 C0 00 1D 24 00 00 1D 6B 61 01 00 08 00 31 32 33 34 35 36 37 38"},
+      {"text at y INT_MAX", 0, nullptr, [](JX_HANDLE h) { return JX_Page_DrawText(h, 0, INT_MAX, "A"); },
+       "1B 24 00 00 1D 24 14 00 41"},
+      {"wide text at y INT_MAX", 0, nullptr,
+       [](JX_HANDLE h) {
+         static const uint16_t t[] = {0x41, 0};
+         return JX_Page_DrawTextInEUCKR(h, 0, INT_MAX, t);
+       },
+       "1B 24 00 00 1D 24 14 00 41"},
+  };
+  ExpectPlacements(cases);
 }
 
 TEST(PageMode, ModeCommandsAndTheirState) {

@@ -133,6 +133,7 @@ TEST_F(RasterPrinting, FailuresSendNothing) {
       {"binarization 3", JX_Pos_PrintRasterImageFromData(handle_, 0, 0, bmp.data(), bmpSize, 3, 0)},
       {"format 10", JX_Pos_PrintRasterImageFromPixels(handle_, rgba.data(), 64, 4, 4, 16, 10, 0, 0)},
       {"pixels_size short", JX_Pos_PrintRasterImageFromPixels(handle_, rgba.data(), 63, 4, 4, 16, 7, 0, 0)},
+      {"pixels_size negative", JX_Pos_PrintRasterImageFromPixels(handle_, rgba.data(), -1, 4, 4, 16, 7, 0, 0)},
       {"null pixels", JX_Pos_PrintRasterImageFromPixels(handle_, nullptr, 64, 4, 4, 16, 7, 0, 0)},
       {"null data", JX_Pos_PrintRasterImageFromData(handle_, 0, 0, nullptr, 100, 0, 0)},
       {"data size 0", JX_Pos_PrintRasterImageFromData(handle_, 0, 0, bmp.data(), 0, 0, 0)},
@@ -146,6 +147,116 @@ TEST_F(RasterPrinting, FailuresSendNothing) {
   };
   for (const Case &c : cases) EXPECT_EQ(c.result, 0) << c.what;
   EXPECT_TRUE(Sent().empty());
+}
+
+std::vector<uint8_t> Fixture(const char *name) {
+  return test_images::ReadFileBytes(std::string(ROLLWISE_TEST_DATA) + "/raster/" + name);
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+std::vector<uint8_t> Text(const std::string &s) { return {s.begin(), s.end()}; }
+
+// An 8-bit bitmap of w x h whose palette has `colours` entries, every pixel
+// index `index`, and whose last row lacks `missing` bytes.
+std::vector<uint8_t> PaletteBmp(int w, int h, int colours, uint8_t index, size_t missing) {
+  const size_t stride = (size_t(w) + 3) / 4 * 4, offset = 54 + 4 * size_t(colours);
+  std::vector<uint8_t> out;
+  test_images::PutLe(out, 'B' | 'M' << 8, 2);
+  test_images::PutLe(out, offset + stride * h, 4);
+  test_images::PutLe(out, 0, 4);
+  test_images::PutLe(out, offset, 4);
+  for (uint64_t v : {40, w, h}) test_images::PutLe(out, v, 4);
+  test_images::PutLe(out, 1, 2);
+  test_images::PutLe(out, 8, 2);
+  for (int i = 0; i < 6; ++i) test_images::PutLe(out, 0, 4);
+  for (int i = 0; i < colours; ++i) test_images::PutLe(out, 0x00FFFFFFu * (i % 2), 4);
+  out.resize(offset + stride * h - missing, index);
+  return out;
+}
+
+// The fixture JPEG with a restart interval of one block, which its scan has
+// no restart marker for.
+std::vector<uint8_t> JpegWithoutItsRestartMarkers() {
+  auto jpeg = Fixture("halves.jpg");
+  size_t sos = 2;
+  while (sos + 4 < jpeg.size() && jpeg[sos + 1] != 0xDA) sos += 2 + (jpeg[sos + 2] << 8 | jpeg[sos + 3]);
+  const uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01};
+  jpeg.insert(jpeg.begin() + long(sos), std::begin(dri), std::end(dri));
+  return jpeg;
+}
+
+// The fixture GIF with its LZW data cut to the first `keep` bytes of its one
+// sub-block, the chain and the file still ended properly.
+std::vector<uint8_t> GifWithShortImageData(uint8_t keep) {
+  auto gif = Fixture("halves.gif");
+  const size_t block = gif.size() - 22;  // length byte of the 19-byte sub-block
+  std::vector<uint8_t> out(gif.begin(), gif.begin() + long(block));
+  out.push_back(keep);
+  out.insert(out.end(), gif.begin() + long(block) + 1, gif.begin() + long(block) + 1 + keep);
+  out.push_back(0x00);
+  out.push_back(0x3B);
+  return out;
+}
+
+// Pictures that end before the pixels their headers declare: the decoder
+// would fill the gap with zeros or with whatever the heap held, so nothing
+// is printed from them, by any of the encoded-picture functions.
+TEST_F(RasterPrinting, PicturesShortOfTheirPixelsAreRefused) {
+  ASSERT_EQ(Fixture("halves.gif")[Fixture("halves.gif").size() - 22], 0x13) << "fixture layout changed";
+  auto bmp32 = Cut(test_images::MakeBmp24(2, 2, Checker), 54);  // 24-bit header, then 32-bit rows by hand
+  bmp32[28] = 32;
+  for (uint32_t px : {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}) test_images::PutLe(bmp32, px, 4);
+  test_images::BmpRecipe grey;
+  grey.width = grey.height = 64;
+  grey.bitCount = 8;
+  grey.palette.assign(256, 0x808080);
+  grey.pixels.assign(64 * 64, 7);
+  const auto bmp8 = test_images::MakeBmp(grey);
+
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"PNM header without pixels", Text("P5\n64 64\n255\n")},
+      {"PNM colour, one sample short", Text("P6\n4 4\n255\n" + std::string(47, '\x40'))},
+      {"PNM 16-bit samples given as bytes", Text("P5\n4 4\n65535\n" + std::string(16, '\x40'))},
+      {"JPEG frame header and end only",
+       {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x40, 0x00, 0x40, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9}},
+      {"JPEG cut before its end", Cut(Fixture("halves.jpg"), Fixture("halves.jpg").size() - 2)},
+      {"JPEG restart interval without markers", JpegWithoutItsRestartMarkers()},
+      {"GIF cut inside its image data", Cut(Fixture("halves.gif"), Fixture("halves.gif").size() - 12)},
+      {"GIF image data ending short", GifWithShortImageData(6)},
+      {"PNG cut inside its image data", Cut(Fixture("halves.png"), 0x30)},
+      {"BMP 8-bit without pixel rows", Cut(bmp8, 54 + 1024)},
+      {"BMP 32-bit one row short", bmp32},
+      {"BMP palette shorter than its indices", PaletteBmp(3, 2, 2, 200, 1)},
+  };
+  const std::string path = ::testing::TempDir() + "raster_printing_short.img";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint8_t *d = c.data.data();
+    const int n = int(c.data.size());
+    test_images::WriteFileBytes(path, c.data);
+    const char *file = path.c_str();
+    EXPECT_EQ(JX_Pos_PrintRasterImageFromData(handle_, 0, 0, d, n, 0, 0), 0);
+    EXPECT_EQ(JX_Pos_PrintRasterImageFromFile(handle_, 0, 0, file, 0, 0), 0);
+    EXPECT_EQ(JX_Page_DrawRasterImageFromData(handle_, 0, 0, 0, 0, d, n, 0), 0);
+    EXPECT_EQ(JX_Page_DrawRasterImageFromFile(handle_, 0, 0, 0, 0, file, 0), 0);
+    EXPECT_EQ(JX_Label_DrawImageFromData(handle_, 0, 0, 0, 0, d, n, 0, 0), 0);
+    EXPECT_EQ(JX_Label_DrawImageFromFile(handle_, 0, 0, 0, 0, file, 0, 0), 0);
+    EXPECT_TRUE(Sent().empty());
+  }
+  // The same shapes whole still print.
+  const auto whole = {Text("P5\n4 4\n255\n" + std::string(16, '\x40')), Fixture("halves.jpg"),
+                      Fixture("halves.gif"), PaletteBmp(3, 2, 256, 200, 1)};
+  for (const auto &data : whole) {
+    EXPECT_EQ(JX_Pos_PrintRasterImageFromData(handle_, 0, 0, data.data(), int(data.size()), 0, 0), 1);
+    EXPECT_FALSE(Sent().empty());
+  }
 }
 
 TEST_F(RasterPrinting, ShortWriteIsAFailure) {

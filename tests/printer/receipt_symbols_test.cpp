@@ -1,4 +1,5 @@
 // Barcodes, QR codes and PDF417 drawn by the receipt printer.
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ std::vector<CommandCase> SymbolCommands() {
        {"1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 05 00 31 50 30 41 42 1D 28 6B 03 00 31 51 30"}},
       {"epson qr level H", [](JX_HANDLE h) { return JX_Pos_PrintQRCodeUseEpsonCmd(h, 8, 4, ""); },
        {"1D 28 6B 03 00 31 43 08 1D 28 6B 03 00 31 45 33 1D 28 6B 03 00 31 50 30 1D 28 6B 03 00 31 51 30"}},
+      // Levels are offset into the byte they travel in, wrapping past its top.
+      {"epson qr level INT_MAX", [](JX_HANDLE h) { return JX_Pos_PrintQRCodeUseEpsonCmd(h, 1, INT_MAX, ""); },
+       {"1D 28 6B 03 00 31 43 01 1D 28 6B 03 00 31 45 2E 1D 28 6B 03 00 31 50 30 1D 28 6B 03 00 31 51 30"}},
+      {"pdf417 level INT_MAX",
+       [](JX_HANDLE h) { return JX_Pos_PrintPDF417BarcodeUseEpsonCmd(h, 3, 10, 2, 4, INT_MAX, 0, ""); },
+       {"1D 28 6B 03 00 30 41 03 1D 28 6B 03 00 30 42 0A 1D 28 6B 03 00 30 43 02 1D 28 6B 03 00 30 44 04 "
+        "1D 28 6B 04 00 30 45 30 2F 1D 28 6B 03 00 30 46 00 1D 28 6B 03 00 30 50 30 1D 28 6B 03 00 30 51 30"}},
       {"pdf417", [](JX_HANDLE h) { return JX_Pos_PrintPDF417BarcodeUseEpsonCmd(h, 3, 10, 2, 4, 1, 0, "AB"); },
        {"1D 28 6B 03 00 30 41 03 1D 28 6B 03 00 30 42 0A 1D 28 6B 03 00 30 43 02 1D 28 6B 03 00 30 44 04 "
         "1D 28 6B 04 00 30 45 30 31 1D 28 6B 03 00 30 46 00 1D 28 6B 05 00 30 50 30 41 42 "
