@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -31,7 +30,7 @@ inline bool RunInPrivateNetwork() {
     return false;
   }
   self[n] = '\0';
-  std::string script = (std::filesystem::path(__FILE__).parent_path() / "../../scripts/netns-run").lexically_normal();
+  std::string script = std::string(ROLLWISE_SOURCE_DIR) + "/scripts/netns-run";
   // The namespace check comes first so that "unavailable" is told apart
   // from a failing test.
   std::string probe = script + " true >/dev/null 2>&1";
