@@ -1,5 +1,9 @@
 #include "port/io_base.h"
 
+#include <chrono>
+
+#include "port/clock.h"
+
 namespace rw {
 
 void VqIOBase::SetReceivedCallback(ReceivedCallback fn, void *user) {
@@ -46,21 +50,39 @@ void VqIOBase::Close() {
   --closeNesting_;
 }
 
-int VqIOBase::Write(const uint8_t *buffer, int count, unsigned timeout) {
+VqIOBase::WriteTurn VqIOBase::TakeWriteTurn(unsigned timeout) {
+  if (timeout == 0) return WriteTurn(writeLock_);
+  return WriteTurn(writeLock_, std::chrono::milliseconds(timeout));
+}
+
+int VqIOBase::WriteHoldingTurn(const uint8_t *buffer, int count, unsigned timeout) {
+  // The port may have closed while this caller waited for its turn.
   if (!CanWrite()) return -1;
-  if (count < 0 || (buffer == nullptr && count > 0)) return -1;
-  int result;
   if (VqFilter *filter = filter_.load()) {
     std::vector<uint8_t> copy = filter->Filter(buffer, static_cast<size_t>(count));
     if (copy.empty()) return 0;
     int n = WriteDevice(copy.data(), static_cast<int>(copy.size()), timeout);
-    result = (n == static_cast<int>(copy.size()) || n > count) ? count : n;
-  } else {
-    result = WriteDevice(buffer, count, timeout);
+    return (n == static_cast<int>(copy.size()) || n > count) ? count : n;
   }
-  if (result > 0) {
-    if (auto fn = writtenFn_.load()) fn(buffer, result, writtenUser_.load());
+  return WriteDevice(buffer, count, timeout);
+}
+
+void VqIOBase::NotifyWritten(const uint8_t *buffer, int count) {
+  if (count <= 0) return;
+  if (auto fn = writtenFn_.load()) fn(buffer, count, writtenUser_.load());
+}
+
+int VqIOBase::Write(const uint8_t *buffer, int count, unsigned timeout) {
+  if (!CanWrite()) return -1;
+  if (count < 0 || (buffer == nullptr && count > 0)) return -1;
+  int result;
+  {
+    const uint64_t asked = MonotonicMs();
+    WriteTurn turn = TakeWriteTurn(timeout);
+    if (!turn) return 0;  // another caller's write outlasted this one's time-out
+    result = WriteHoldingTurn(buffer, count, TimeLeftMs(timeout, asked));
   }
+  NotifyWritten(buffer, result);
   return result;
 }
 
