@@ -16,7 +16,10 @@ void VqIOBase::SetWrittenCallback(WrittenCallback fn, void *user) {
   writtenFn_.store(fn);
 }
 
+// Under the close lock, so that whoever sets the callback and then finds
+// the port still open is sure the close that comes will call it.
 void VqIOBase::SetClosedCallback(ClosedCallback fn, void *user) {
+  std::lock_guard lock(closeLock_);
   closedUser_.store(user);
   closedFn_.store(fn);
 }
@@ -43,8 +46,15 @@ void VqIOBase::Close() {
   }
   if (nesting == 0 && IsOpened()) {
     CloseDevice();
-    SetOpened(false);
-    if (auto fn = closedFn_.load()) fn(closedUser_.load());
+    ClosedCallback fn;
+    void *user;
+    {
+      std::lock_guard lock(closeLock_);
+      SetOpened(false);
+      fn = closedFn_.load();
+      user = closedUser_.load();
+    }
+    if (fn) fn(user);
   }
   std::lock_guard lock(closeLock_);
   --closeNesting_;
