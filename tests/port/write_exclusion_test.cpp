@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "port/memory_ports.h"
 #include "rollwise.h"
 #include "support/pty_port.h"
 
@@ -211,5 +212,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind{"FileOnPipe", 1 << 20, [](int n) { return std::make_unique<FifoDevice>(n); }},
                       Kind{"Memory", 1 << 20, [](int n) { return std::make_unique<MemoryDevice>(n); }}),
     [](const ::testing::TestParamInfo<Kind> &info) { return std::string(info.param.name); });
+
+// The written callback runs once the write turn is given back: a callback
+// that writes to its own port must not wait for itself.
+TEST(WriteTurn, WrittenCallbackMayWriteToItsOwnPort) {
+  for (bool fully : {false, true}) {
+    SCOPED_TRACE(fully ? "WriteFully" : "Write");
+    rw::VqMemoryIO port;
+    ASSERT_TRUE(port.OpenBuffer(64));
+    static bool echoed;
+    echoed = false;
+    port.SetWrittenCallback(
+        [](const uint8_t *bytes, int count, void *user) {
+          if (echoed) return;
+          echoed = true;
+          static_cast<rw::VqMemoryIO *>(user)->Write(bytes, count, 1000);
+        },
+        &port);
+    const auto *ab = reinterpret_cast<const uint8_t *>("ab");
+    EXPECT_EQ(fully ? port.WriteFully(ab, 2, 1000) : port.Write(ab, 2, 1000), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(port.GetData()), port.GetLength()), "abab");
+  }
+}
 
 }  // namespace
