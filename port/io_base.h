@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port/filter.h"
+#include "port/write_turn.h"
 
 namespace rw {
 
@@ -72,7 +73,7 @@ class VqIOBase {
   // bytes never interleave on the wire, whatever the transport. The wait
   // for it is bounded by the caller's time-out (0: no limit, as the
   // transports read 0); an empty lock means the turn never came.
-  using WriteTurn = std::unique_lock<std::timed_mutex>;
+  using WriteTurn = std::unique_lock<WriteTurnMutex>;
   WriteTurn TakeWriteTurn(unsigned timeout);
   // Write's filter and device write, for a holder of the turn; reports
   // nothing, so that the written callback can run after the turn is given
@@ -90,7 +91,7 @@ class VqIOBase {
 
   int closeNesting_ = 0;
   std::recursive_mutex closeLock_;
-  std::timed_mutex writeLock_;
+  WriteTurnMutex writeLock_;
 
   std::atomic<bool> opened_{false}, broken_{false}, readEnded_{false}, writeEnded_{false},
       readCanceled_{false}, writeCanceled_{false};
