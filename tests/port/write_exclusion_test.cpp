@@ -178,6 +178,8 @@ struct Kind {
   std::function<std::unique_ptr<Device>(int commandBytes)> make;
 };
 
+void PrintTo(const Kind &kind, std::ostream *os) { *os << kind.name; }
+
 class WriteExclusion : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(WriteExclusion, CommandsFromTwoThreadsArriveWhole) {

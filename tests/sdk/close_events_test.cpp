@@ -59,6 +59,8 @@ struct CloseCase {
   bool receivedCallbackCloses;
 };
 
+void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
+
 class AutomaticClose : public ::testing::TestWithParam<CloseCase> {
  protected:
   void SetUp() override {
