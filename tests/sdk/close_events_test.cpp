@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "rollwise.h"
+#include "sdk/open_sequence.h"
 #include "support/loopback_peer.h"
+#include "support/pty_port.h"
 
 extern char **environ;
 
@@ -61,17 +63,23 @@ struct CloseCase {
 
 void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
 
-class AutomaticClose : public ::testing::TestWithParam<CloseCase> {
+class ClosedEvents : public ::testing::Test {
+ protected:
+  void SetUp() override { JX_Port_AddOnPortClosedEvent(CountClosed, nullptr); }
+  void TearDown() override { JX_Port_RemoveOnPortClosedEvent(CountClosed); }
+};
+
+class AutomaticClose : public ClosedEvents, public ::testing::WithParamInterface<CloseCase> {
  protected:
   void SetUp() override {
-    JX_Port_AddOnPortClosedEvent(CountClosed, nullptr);
+    ClosedEvents::SetUp();
     JX_Port_AddOnPortReceivedEvent(CloseOnReceive, nullptr);
     g_closeOnReceive = GetParam().receivedCallbackCloses;
   }
   void TearDown() override {
     g_closeOnReceive = false;
     JX_Port_RemoveOnPortReceivedEvent(CloseOnReceive);
-    JX_Port_RemoveOnPortClosedEvent(CountClosed);
+    ClosedEvents::TearDown();
   }
 };
 
@@ -101,6 +109,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"ReceivedCallbackCloses", LoopbackPeer::OnAccept::Greet, true},
                       CloseCase{"PrinterResetsTheLink", LoopbackPeer::OnAccept::Reset, false}),
     [](const ::testing::TestParamInfo<CloseCase> &info) { return std::string(info.param.name); });
+
+// The device goes away at the two points of an open where nobody holds a
+// token yet: while the port itself opens, and after it opened but before
+// the handle is registered.
+TEST_F(ClosedEvents, DeviceLostWhileOpeningStillEndsTheHandle) {
+  for (bool insidePortOpen : {true, false}) {
+    SCOPED_TRACE(insidePortOpen ? "inside the port open" : "before registration");
+    rwtest::PtyDevice dev;
+    auto loseDevice = [&](rw::Handle &h) {
+      dev.Hangup();
+      EXPECT_TRUE(Eventually([&] { return !h.port->IsOpened(); }));
+    };
+    rw::OpenRequest req;
+    req.kind = rw::kKindSerial;
+    req.announced = true;
+    req.openPort = [&](rw::Handle &h) {
+      auto port = std::make_unique<rwtest::PtyPort>();
+      if (!port->Open(dev.slavePath.c_str())) return false;
+      h.port = std::move(port);
+      if (insidePortOpen) loseDevice(h);
+      return true;
+    };
+    if (!insidePortOpen) req.afterOpen = loseDevice;
+    JX_HANDLE h = rw::FinishPortOpen(rw::RunOpenSequence(req), dev.slavePath.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(Eventually([&] { return JX_Port_Available(h) == -1; })) << "the handle outlived its device";
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(ClosedCount(h), 1);
+  }
+}
 
 // Runs the program once; its wait status.
 int RunCloseThenExit(int port, const char *mode) {
