@@ -61,7 +61,9 @@ class Device {
   }
   virtual JX_HANDLE Open() = 0;
   // Everything the device got once both commands are written; closes the
-  // handle (before or after the reader finishes, as the kind needs).
+  // handle (before or after the reader finishes, as the kind needs). Each
+  // kind starts its reader only once its handle opened, since the reader
+  // waits for the handle's end of the device.
   virtual std::string Collect(JX_HANDLE h) {
     reader_.join();
     JX_Port_Close(h);
@@ -100,7 +102,7 @@ class TcpDevice : public Device {
         ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
       return nullptr;
     JX_HANDLE h = JX_Port_OpenTcp(nullptr, "127.0.0.1", ntohs(a.sin_port), 3000, 0);
-    StartReader([this] { return conn_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC); });
+    if (h) StartReader([this] { return conn_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC); });
     return h;
   }
   // The close waits for the printer to hang up, so hang up first.
@@ -121,7 +123,7 @@ class SerialDevice : public Device {
   using Device::Device;
   JX_HANDLE Open() override {
     JX_HANDLE h = JX_Port_OpenCom(pty_.slavePath.c_str(), 115200, 8, 0, 0, 0, 0);
-    StartReader([this] { return pty_.master; });
+    if (h) StartReader([this] { return pty_.master; });
     return h;
   }
 
@@ -143,7 +145,7 @@ class FifoDevice : public Device {
     std::remove(path_.c_str());
     if (::mkfifo(path_.c_str(), 0600) != 0) return nullptr;
     JX_HANDLE h = JX_Port_OpenFile(path_.c_str());
-    StartReader([this] { return fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (h) StartReader([this] { return fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC); });
     return h;
   }
   // The file port buffers its tail until the close flushes it.
