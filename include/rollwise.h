@@ -185,12 +185,17 @@ JX_API JX_HANDLE JX_Port_OpenFile(const char *path);
  * at once take bytes from each other, so read a handle from one thread at
  * a time. */
 
-/** Closes the port and ends the handle: 1, or 0 for an invalid handle. */
+/** Closes the port and ends the handle: 1, or 0 for an invalid handle.
+ *  Returns once the handle's opened and closed events have been delivered,
+ *  so no event of it fires afterwards; called from inside an event
+ *  callback it returns without waiting for them. */
 JX_API int JX_Port_Close(JX_HANDLE handle);
 /** 1 while the port is open, else 0. */
 JX_API int JX_Port_IsOpened(JX_HANDLE handle);
 /** Writes `count` bytes: bytes written (fewer on time-out), 0, or negative
- *  when the port refuses; -1 for an invalid handle. */
+ *  when the port refuses; -1 for an invalid handle. The bytes go out as
+ *  one unit: writes from other threads wait, within their own time-out,
+ *  and return 0 if it passes first. */
 JX_API int JX_Port_Write(JX_HANDLE handle, const void *buffer, int count, unsigned int timeout_ms);
 /** Reads up to `count` received bytes, waiting at most `timeout_ms`:
  *  bytes read, or -1 for an invalid handle or bad arguments. */

@@ -24,4 +24,12 @@ inline uint64_t WholeSecondsLimitMs(unsigned timeoutMs) {
   return (static_cast<uint64_t>(timeoutMs) + 999) / 1000 * 1000;
 }
 
+// What is left of a time-out that started at `startMs`, at least 1 ms so
+// that the device still gets one try; 0 (no limit) stays 0.
+inline unsigned TimeLeftMs(unsigned timeoutMs, uint64_t startMs) {
+  if (timeoutMs == 0) return 0;
+  const uint64_t spent = MonotonicMs() - startMs;
+  return spent >= timeoutMs ? 1u : static_cast<unsigned>(timeoutMs - spent);
+}
+
 }  // namespace rw

@@ -61,17 +61,27 @@ int VqIO::ReadFully(uint8_t *buffer, int count, unsigned timeout) {
   return total;
 }
 
+// One turn for the whole loop: the pieces of one caller's buffer go out
+// back to back, never with another caller's bytes between them.
 int VqIO::WriteFully(const uint8_t *buffer, int count, unsigned timeout) {
   if (!IsOpened() || buffer == nullptr || count <= 0) return 0;
   const uint64_t start = MonotonicMs(), limit = WholeSecondsLimitMs(timeout);
-  int total = 0;
-  while (total < count) {
-    if (MonotonicMs() - start > limit || !IsOpened()) break;
-    int n = Write(buffer + total, count - total, timeout);
-    if (n < 0) return n;
-    total += n;
+  int total = 0, failure = 0;
+  {
+    WriteTurn turn = TakeWriteTurn(timeout);
+    if (!turn) return 0;
+    while (total < count) {
+      if (MonotonicMs() - start > limit || !IsOpened()) break;
+      int n = WriteHoldingTurn(buffer + total, count - total, timeout);
+      if (n < 0) {
+        failure = n;
+        break;
+      }
+      total += n;
+    }
   }
-  return total;
+  NotifyWritten(buffer, total);
+  return failure < 0 ? failure : total;
 }
 
 int VqIO::Query(const uint8_t *command, int length, unsigned timeout) {

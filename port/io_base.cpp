@@ -1,5 +1,9 @@
 #include "port/io_base.h"
 
+#include <chrono>
+
+#include "port/clock.h"
+
 namespace rw {
 
 void VqIOBase::SetReceivedCallback(ReceivedCallback fn, void *user) {
@@ -12,7 +16,10 @@ void VqIOBase::SetWrittenCallback(WrittenCallback fn, void *user) {
   writtenFn_.store(fn);
 }
 
+// Under the close lock, so that whoever sets the callback and then finds
+// the port still open is sure the close that comes will call it.
 void VqIOBase::SetClosedCallback(ClosedCallback fn, void *user) {
+  std::lock_guard lock(closeLock_);
   closedUser_.store(user);
   closedFn_.store(fn);
 }
@@ -39,28 +46,53 @@ void VqIOBase::Close() {
   }
   if (nesting == 0 && IsOpened()) {
     CloseDevice();
-    SetOpened(false);
-    if (auto fn = closedFn_.load()) fn(closedUser_.load());
+    ClosedCallback fn;
+    void *user;
+    {
+      std::lock_guard lock(closeLock_);
+      SetOpened(false);
+      fn = closedFn_.load();
+      user = closedUser_.load();
+    }
+    if (fn) fn(user);
   }
   std::lock_guard lock(closeLock_);
   --closeNesting_;
+}
+
+VqIOBase::WriteTurn VqIOBase::TakeWriteTurn(unsigned timeout) {
+  if (timeout == 0) return WriteTurn(writeLock_);
+  return WriteTurn(writeLock_, std::chrono::milliseconds(timeout));
+}
+
+int VqIOBase::WriteHoldingTurn(const uint8_t *buffer, int count, unsigned timeout) {
+  // The port may have closed while this caller waited for its turn.
+  if (!CanWrite()) return -1;
+  if (VqFilter *filter = filter_.load()) {
+    std::vector<uint8_t> copy = filter->Filter(buffer, static_cast<size_t>(count));
+    if (copy.empty()) return 0;
+    int n = WriteDevice(copy.data(), static_cast<int>(copy.size()), timeout);
+    return (n == static_cast<int>(copy.size()) || n > count) ? count : n;
+  }
+  return WriteDevice(buffer, count, timeout);
+}
+
+void VqIOBase::NotifyWritten(const uint8_t *buffer, int count) {
+  if (count <= 0) return;
+  if (auto fn = writtenFn_.load()) fn(buffer, count, writtenUser_.load());
 }
 
 int VqIOBase::Write(const uint8_t *buffer, int count, unsigned timeout) {
   if (!CanWrite()) return -1;
   if (count < 0 || (buffer == nullptr && count > 0)) return -1;
   int result;
-  if (VqFilter *filter = filter_.load()) {
-    std::vector<uint8_t> copy = filter->Filter(buffer, static_cast<size_t>(count));
-    if (copy.empty()) return 0;
-    int n = WriteDevice(copy.data(), static_cast<int>(copy.size()), timeout);
-    result = (n == static_cast<int>(copy.size()) || n > count) ? count : n;
-  } else {
-    result = WriteDevice(buffer, count, timeout);
+  {
+    const uint64_t asked = MonotonicMs();
+    WriteTurn turn = TakeWriteTurn(timeout);
+    if (!turn) return 0;  // another caller's write outlasted this one's time-out
+    result = WriteHoldingTurn(buffer, count, TimeLeftMs(timeout, asked));
   }
-  if (result > 0) {
-    if (auto fn = writtenFn_.load()) fn(buffer, result, writtenUser_.load());
-  }
+  NotifyWritten(buffer, result);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port/filter.h"
+#include "port/write_turn.h"
 
 namespace rw {
 
@@ -53,6 +54,8 @@ class VqIOBase {
   virtual void Flush() {}
   virtual int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) { return -1; }
   // Applies the filter, writes to the device and reports the written bytes.
+  // The caller's bytes go out as one unit: no other write of this port
+  // starts before this one is done.
   virtual int Write(const uint8_t *buffer, int count, unsigned timeout);
   virtual int ReadDevice(uint8_t *buffer, int count, unsigned timeout) { return -1; }
   virtual int ReadAndNotify(uint8_t *buffer, int count, unsigned timeout);
@@ -65,6 +68,19 @@ class VqIOBase {
   bool CanWrite() const { return IsOpened() && !IsBroken() && !IsWriteEnded() && !IsWriteCanceled(); }
   bool CanRead() const { return IsOpened() && !IsBroken() && !IsReadEnded() && !IsReadCanceled(); }
 
+  // The port's one write turn. Every write takes it for its whole device
+  // write, short writes, retries and time-out included, so two callers'
+  // bytes never interleave on the wire, whatever the transport. The wait
+  // for it is bounded by the caller's time-out (0: no limit, as the
+  // transports read 0); an empty lock means the turn never came.
+  using WriteTurn = std::unique_lock<WriteTurnMutex>;
+  WriteTurn TakeWriteTurn(unsigned timeout);
+  // Write's filter and device write, for a holder of the turn; reports
+  // nothing, so that the written callback can run after the turn is given
+  // back (a callback may write to the port itself).
+  int WriteHoldingTurn(const uint8_t *buffer, int count, unsigned timeout);
+  void NotifyWritten(const uint8_t *buffer, int count);
+
  private:
   std::atomic<ReceivedCallback> receivedFn_{nullptr};
   std::atomic<WrittenCallback> writtenFn_{nullptr};
@@ -75,6 +91,7 @@ class VqIOBase {
 
   int closeNesting_ = 0;
   std::recursive_mutex closeLock_;
+  WriteTurnMutex writeLock_;
 
   std::atomic<bool> opened_{false}, broken_{false}, readEnded_{false}, writeEnded_{false},
       readCanceled_{false}, writeCanceled_{false};

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "port/clock.h"
+#include "port/library_threads.h"
 
 namespace rw {
 namespace {
@@ -32,7 +33,12 @@ void VqThreadIO::StartWorker() {
   ring_.SkipAll();
   stop_.store(false);
   int target = started_.fetch_add(1) + 1;
-  std::thread([this] { WorkerLoop(); }).detach();
+  if (!StartLibraryThread([this] { WorkerLoop(); })) {
+    // No worker, no input: the open fails.
+    Bump(exited_);
+    SetOpened(false);
+    return;
+  }
   std::unique_lock lock(stateMutex_);
   stateChanged_.wait(lock, [&] { return running_.load() == target; });
 }
@@ -48,7 +54,7 @@ void VqThreadIO::WorkerLoop() {
   workerId_.store(std::this_thread::get_id());
   Bump(running_);
   uint8_t chunk[kWorkerBuffer];
-  while (!stop_.load()) {
+  while (!stop_.load() && !LibraryEnding()) {
     if (!IsOpened()) break;
     if (IsBroken()) {
       StartCloser();
@@ -73,11 +79,16 @@ void VqThreadIO::WorkerLoop() {
 // short-lived thread does it.
 void VqThreadIO::StartCloser() {
   int target = closersRequested_.fetch_add(1) + 1;
-  std::thread([this] {
+  auto closeOnce = [this] {
     Bump(closersStarted_);
     Close();
     Bump(closersFinished_);
-  }).detach();
+  };
+  if (!StartLibraryThread(closeOnce)) {
+    // Closing here instead only skips the wait for this very thread.
+    closeOnce();
+    return;
+  }
   std::unique_lock lock(stateMutex_);
   stateChanged_.wait(lock, [&] { return closersStarted_.load() >= target; });
 }

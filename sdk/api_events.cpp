@@ -1,11 +1,12 @@
 // The 16 exported subscription functions.
+#include "port/never_destroyed.h"
 #include "sdk/call_frame.h"
 #include "sdk/events.h"
 
 namespace rw {
 Events &GlobalEvents() {
-  static Events events;
-  return events;
+  static NeverDestroyed<Events> events;
+  return events.Get();
 }
 }  // namespace rw
 

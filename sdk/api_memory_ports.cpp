@@ -45,6 +45,7 @@ JX_HANDLE JX_Port_OpenFile(const char *path) {
     if (path != nullptr && *path != '\0') {
       OpenRequest req;
       req.kind = kKindFile;
+      req.announced = true;
       req.openPort = [path](Handle &h) {
         auto port = std::make_unique<VqFileIO>();
         if (!port->Append(path)) return false;

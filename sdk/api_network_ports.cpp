@@ -50,6 +50,7 @@ JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int por
       OpenRequest req;
       req.kind = kKindTcp;
       req.statusPushMode = status_push_mode;
+      req.announced = true;
       req.openPort = [&](Handle &h) {
         auto tcp = std::make_unique<VqTcpClientIO_posix>();
         ReceiveFromOpen(h, *tcp);

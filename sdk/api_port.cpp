@@ -2,12 +2,17 @@
 // writes and reads of the receive ring.
 #include "rollwise.h"
 #include "sdk/call_frame.h"
+#include "sdk/events.h"
 
 using namespace rw;
 
+// Returns once no event of the handle can still fire, so a program may
+// close and end. Inside an event callback it cannot wait: the events owed
+// may need the very list this thread is firing.
 int JX_Port_Close(JX_HANDLE handle) {
   return WithHandle(handle, 0, [](Handle &h) {
     h.Active()->Close();
+    if (!CallbackScope::Inside()) h.pending->WaitUntilDelivered();
     DropOpenReference(h);
     return 1;
   });

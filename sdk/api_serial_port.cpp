@@ -15,7 +15,7 @@ JX_HANDLE JX_Port_OpenCom(const char *name, int baud_rate, int data_bits, int pa
     void *token = nullptr;
     if (name != nullptr && *name != '\0')
       token = OpenSerialHandle(SerialSettings{name, baud_rate, data_bits, parity, stop_bits, flow_control},
-                               status_push_mode);
+                               status_push_mode, true);
     return FinishPortOpen(token, name);
   });
 }

@@ -11,6 +11,21 @@
 
 namespace rw {
 
+// Counts the event callbacks running on this thread: a close called from
+// inside one must not wait for other events, whose lists this thread may
+// be holding.
+class CallbackScope {
+ public:
+  CallbackScope() { ++depth_; }
+  ~CallbackScope() { --depth_; }
+  CallbackScope(const CallbackScope &) = delete;
+  CallbackScope &operator=(const CallbackScope &) = delete;
+  static bool Inside() { return depth_ > 0; }
+
+ private:
+  static inline thread_local int depth_ = 0;
+};
+
 template <class Fn>
 class EventList {
  public:
@@ -40,6 +55,7 @@ class EventList {
   void Fire(Args... args) {
     if (Empty()) return;
     std::lock_guard lock(mutex_);
+    CallbackScope scope;
     for (auto &s : subs_) s.fn(args..., s.priv);
   }
 
@@ -64,6 +80,7 @@ struct Events {
   EventList<JX_PrinterStatusCallback> status;
 };
 
+// Never destroyed: library threads may fire events while the process ends.
 Events &GlobalEvents();
 
 }  // namespace rw

@@ -18,6 +18,7 @@
 #include "port/io.h"
 #include "printer/printer_objects.h"
 #include "printer/text_layout_state.h"
+#include "sdk/pending_events.h"
 #include "sdk/status_codec.h"
 
 namespace rw {
@@ -85,6 +86,8 @@ class Handle {
   // The open's own reference is dropped once, by whichever of JX_Port_Close
   // and the automatic close gets there first.
   std::atomic<bool> openReferenceDropped{false};
+  // The open notification and closed event still owed to callers.
+  std::shared_ptr<PendingEvents> pending = std::make_shared<PendingEvents>();
 
   // The opened transport. Owned here; the holders below only reference it.
   std::unique_ptr<VqIO> port;

@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 
+#include "port/library_threads.h"
 #include "sdk/events.h"
 #include "sdk/received_handler.h"
-#include "sdk/status_push.h"
 #include "sdk/registry.h"
+#include "sdk/status_push.h"
 
 namespace rw {
 namespace {
@@ -31,16 +31,44 @@ bool Attach(void *token) {
   return handshake != nullptr && handshake(*h);
 }
 
-// Runs when the port closes itself or is closed: tells subscribers, then
-// drops the open's reference so the handle ends without a call.
-void OnPortClosed(void *token) {
-  std::thread([token] {
+// The automatic close, on its own thread: tells subscribers, then drops
+// the open's reference so the handle ends without a call.
+void StartAutomaticClose(std::shared_ptr<PendingEvents> pending, void *token) {
+  bool started = StartLibraryThread([pending, token] {
     GlobalEvents().closed.Fire(token);
+    pending->ClosedDelivered();
     HandleRef h(token);
     if (!h) return;
     h->Active()->Close();
     DropOpenReference(*h);
-  }).detach();
+  });
+  if (!started) pending->ClosedDelivered();  // nothing will fire: nobody waits for it
+}
+
+// The port's closed callback, on whatever thread closed it. `user` is the
+// handle object: the port belongs to it and every close of the port runs
+// while the handle stands.
+void OnPortClosed(void *user) {
+  auto *h = static_cast<Handle *>(user);
+  if (void *token = h->pending->PortClosed()) StartAutomaticClose(h->pending, token);
+}
+
+// Called right after the port opened, before anyone holds a token: from
+// here on no close of the port goes unseen, even one that already
+// happened (the device dropped the link during the open).
+void WatchForClose(Handle &h) {
+  h.pending->Arm();
+  VqIO *port = h.Active();
+  port->SetClosedCallback(&OnPortClosed, &h);
+  if (!port->IsOpened()) OnPortClosed(&h);
+}
+
+// An open that fails after its port opened closes it silently: the caller
+// never got the handle.
+void AbandonOpen(Handle &h) {
+  h.pending->Disarm();
+  AbandonEarlyBytes(h);
+  h.Active()->Close();
 }
 
 }  // namespace
@@ -50,46 +78,44 @@ void SetStatusPushHandshake(HandshakeFn fn) { g_handshake.store(fn); }
 void *RunOpenSequence(const OpenRequest &request) {
   auto handle = std::make_unique<Handle>();
   if (!request.openPort || !request.openPort(*handle) || !handle->port) return nullptr;
+  if (request.announced) WatchForClose(*handle);
   if (request.afterOpen) request.afterOpen(*handle);
   handle->kind = request.kind;
+  handle->statusPushMode = request.statusPushMode;
 
-  VqIO *port = handle->Active();
   void *token = Registry::Instance().Register(handle);
   if (token == nullptr) {
-    AbandonEarlyBytes(*handle);
-    port->Close();
+    AbandonOpen(*handle);
     return nullptr;  // `handle` still owns the object and destroys it
   }
-  {
-    HandleRef h(token);
-    if (h) h->statusPushMode = request.statusPushMode;
-  }
+  // The handle stays pinned until the open is done, whoever closes it.
+  HandleRef h(token);
+  if (h->pending->Registered(token)) StartAutomaticClose(h->pending, token);
   if (!Attach(token)) {
-    HandleRef h(token);
-    if (h) {
-      AbandonEarlyBytes(*h);
-      h->Active()->Close();
-      DropOpenReference(*h);
-    }
+    AbandonOpen(*h);
+    DropOpenReference(*h);
     return nullptr;
   }
   return token;
 }
 
 void *FinishPortOpen(void *token, const char *name) {
+  std::shared_ptr<PendingEvents> pending;
   if (token) {
     HandleRef h(token);
-    if (h) h->Active()->SetClosedCallback(&OnPortClosed, token);
+    if (h) pending = h->pending;
   }
   // Subscribers hear of the open on their own thread; the open never waits
   // for them.
   std::string nameCopy = name ? name : "";
-  std::thread([token, nameCopy = std::move(nameCopy)] {
+  bool started = StartLibraryThread([token, nameCopy = std::move(nameCopy), pending] {
     if (token)
       GlobalEvents().opened.Fire(token, nameCopy.c_str());
     else
       GlobalEvents().openFailed.Fire(static_cast<void *>(nullptr), nameCopy.c_str());
-  }).detach();
+    if (pending) pending->OpenAnnounced();
+  });
+  if (!started && pending) pending->OpenAnnounced();
   return token;
 }
 

@@ -13,6 +13,10 @@ namespace rw {
 struct OpenRequest {
   int kind = 0;
   int statusPushMode = 0;
+  // The exported JX_Port_Open* functions (not the memory buffer or hex
+  // generator): the handle ends by itself when its port closes, from the
+  // moment the port opened, and the open is announced by FinishPortOpen.
+  bool announced = false;
   // Creates and opens the port in the handle (and fills its parameters);
   // false when the device could not be opened.
   std::function<bool(Handle &)> openPort;
@@ -24,9 +28,8 @@ struct OpenRequest {
 // and the port is closed.
 void *RunOpenSequence(const OpenRequest &request);
 
-// The tail of the exported JX_Port_Open* functions (not the memory buffer
-// or hex generator): automatic close for a handle, then the open
-// notification with the name given to the open, in every case.
+// The tail of the announced opens: the open notification with the name
+// given to the open, in every case.
 void *FinishPortOpen(void *token, const char *name);
 
 // Replaces the status push handshake of the attach step (the receive

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
+
+#include "port/library_threads.h"
 
 namespace rw {
 namespace {
@@ -95,7 +96,9 @@ bool Registry::Release(void *token) {
   Handle *h = s.object.load(std::memory_order_acquire);
   if (h && h->OnPortThread()) {
     // Destruction waits for the port's own threads; never do it on one.
-    std::thread([h] { Destroy(h); }).detach();
+    // Should no thread start, the handle is left standing rather than
+    // waiting for the thread that is doing the waiting.
+    StartLibraryThread([h] { Destroy(h); });
   } else {
     Destroy(h);
   }

@@ -7,10 +7,11 @@
 
 namespace rw {
 
-void *OpenSerialHandle(const SerialSettings &s, int statusPushMode) {
+void *OpenSerialHandle(const SerialSettings &s, int statusPushMode, bool announced) {
   OpenRequest req;
   req.kind = kKindSerial;
   req.statusPushMode = statusPushMode;
+  req.announced = announced;
   req.openPort = [&](Handle &h) {
     auto port = std::make_unique<VqComIO_posix>();
     if (!port->OpenCom(s.name, s.baudRate, s.dataBits, s.parity, s.stopBits, s.flowControl)) return false;

@@ -65,7 +65,7 @@ bool AsyncFileIOBase_posix::AdoptDescriptor(int fd) {
   SetOpened(true);
   SetReadChunkSize(1024);
   StartWorker();
-  return true;
+  return IsOpened();
 }
 
 // Waits up to sliceMs for `events` on the device or a wake-up; false when

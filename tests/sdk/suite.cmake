@@ -9,3 +9,10 @@ target_include_directories(public_header_c_check PRIVATE ${PROJECT_SOURCE_DIR}/i
 target_link_libraries(${suite_target} PRIVATE public_header_c_check)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/public_header_test.cpp PROPERTIES COMPILE_OPTIONS "-pedantic;-Werror")
 target_compile_definitions(${suite_target} PRIVATE ROLLWISE_PROJECT_VERSION="${PROJECT_VERSION}")
+
+# A program on the shared library alone, run many times by the tests of
+# what happens when a program ends.
+add_executable(close_then_exit ${dir}/close_then_exit.c)
+target_link_libraries(close_then_exit PRIVATE rollwise)
+add_dependencies(${suite_target} close_then_exit)
+target_compile_definitions(${suite_target} PRIVATE CLOSE_THEN_EXIT="$<TARGET_FILE:close_then_exit>")

@@ -12,6 +12,7 @@ namespace rwtest {
 inline void *OpenPtyHandle(const std::string &path, bool withAutoClose = true) {
   rw::OpenRequest req;
   req.kind = rw::kKindSerial;
+  req.announced = withAutoClose;
   req.openPort = [&](rw::Handle &h) {
     auto port = std::make_unique<PtyPort>();
     if (!port->Open(path.c_str())) return false;

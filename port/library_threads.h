@@ -1,0 +1,20 @@
+// Every thread the library starts (port workers and closers, the handle
+// layer's notification and automatic-close threads) runs through here, so
+// that the library can wait for them before it is unloaded or the process
+// ends: none of them may run library code or touch library state after
+// that.
+#pragma once
+
+#include <functional>
+
+namespace rw {
+
+// Runs `fn` on a new thread that the library keeps track of until `fn`
+// returns. False when no thread could be started (fn did not run).
+bool StartLibraryThread(std::function<void()> fn);
+
+// True once the library is being unloaded or the process ends: threads
+// that would otherwise run on (port workers) stop.
+bool LibraryEnding();
+
+}  // namespace rw
