@@ -131,7 +131,7 @@ class Interpreter {
   void Label(const uint8_t *p, size_t n, size_t header);
 
   // Text.
-  void PrintCharacter(char32_t cp);
+  void PrintCharacter(char32_t cp, bool fullWidth);
   Bitmap CharacterItem(char32_t cp, bool fullWidth, bool pageMode);
   void LineFeed();
   void Tab();

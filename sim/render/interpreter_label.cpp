@@ -128,18 +128,19 @@ void Interpreter::LabelText(const uint8_t *p, size_t header, size_t n) {
   for (size_t i = 0; i < n && width * sx < kMaxLabelWidth;) {
     char32_t cp = text[i];
     size_t used = 1;
+    bool fullWidth = false;
     if (cp >= 0x80) {
       if (style_.kanjiMode) {
         const DecodedChar decoded = decoder_.DecodeMultiByte(text + i, n - i, encoding_, true);
         cp = decoded.cp;
         used = decoded.length;
+        fullWidth = FullWidth(cp);
       } else {
         cp = decoder_.DecodeCodePage(text[i], style_.codeTable);
       }
     }
     i += used;
     if (cp < 0x20) continue;
-    const bool fullWidth = cp >= 0x100 && !(cp >= 0xFF61 && cp <= 0xFF9F);
     Bitmap cell = glyphs_.Cell(cp, fullWidth ? height : height / 2, height, fullWidth);
     if (style & 1) Embolden(cell);
     width += cell.Width();

@@ -9,10 +9,6 @@ namespace {
 
 uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 
-// The printer sizes a character by its code: below U+0100 (and the
-// half-width katakana) a 12 x 24 cell, everything else 24 x 24.
-bool FullWidth(char32_t cp) { return cp >= 0x100 && !(cp >= 0xFF61 && cp <= 0xFF9F); }
-
 // Switches take 0/1 or the digits '0'/'1'.
 bool On(uint8_t n) { return (n & 1) != 0; }
 
@@ -32,16 +28,16 @@ std::vector<int> Interpreter::DefaultTabs() {
 Interpreter::StepResult Interpreter::Character(const uint8_t *p, size_t n, bool atEnd) {
   const uint8_t b = p[0];
   if (b < 0x80) {
-    PrintCharacter(b);
+    PrintCharacter(b, false);
     return Done(1);
   }
-  if (!style_.kanjiMode) {
-    PrintCharacter(decoder_.DecodeCodePage(b, style_.codeTable));
+  if (!style_.kanjiMode) {  // one cell per byte, whatever the code table draws there
+    PrintCharacter(decoder_.DecodeCodePage(b, style_.codeTable), false);
     return Done(1);
   }
   const DecodedChar decoded = decoder_.DecodeMultiByte(p, n, encoding_, atEnd);
   if (decoded.length == 0) return More(n + 1);
-  PrintCharacter(decoded.cp);
+  PrintCharacter(decoded.cp, FullWidth(decoded.cp));
   return Done(decoded.length);
 }
 
@@ -69,8 +65,7 @@ int Interpreter::PageTextTop(int cellHeight) const {
   return pageV_ + 3 - cellHeight;
 }
 
-void Interpreter::PrintCharacter(char32_t cp) {
-  const bool fullWidth = FullWidth(cp);
+void Interpreter::PrintCharacter(char32_t cp, bool fullWidth) {
   ++log_.Drawn().characters;
   if (pageMode_) {
     const Bitmap item = CharacterItem(cp, fullWidth, true);
@@ -188,6 +183,8 @@ void Interpreter::Esc(const uint8_t *p, size_t n) {
         return;
       }
       encoding_ = encoding;
+      // Choosing a multi-byte encoding means multi-byte text follows.
+      style_.kanjiMode = true;
       return;
     }
     case 0x40: Initialize(); return;
@@ -235,7 +232,12 @@ void Interpreter::Esc(const uint8_t *p, size_t n) {
       Record("drawer", "\"pin\":" + std::to_string(p[2]) + ",\"onMs\":" + std::to_string(p[3] * 2) +
                            ",\"offMs\":" + std::to_string(p[4] * 2));
       return;
-    case 0x74: style_.codeTable = a; return;
+    case 0x74:
+      // A single-byte code table: the bytes 80 to FF are its characters,
+      // one cell each, until multi-byte mode is chosen again (FS & or ESC 9).
+      style_.codeTable = a;
+      style_.kanjiMode = false;
+      return;
     case 0x7B: style_.upsideDown = On(a); return;
     case 0x28: Unsupported(p, n, "ESC ( functions"); return;
     default: return;  // known to the printer, nothing to draw (ESC %, =, ?, <, U, e, r, c)

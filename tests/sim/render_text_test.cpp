@@ -134,6 +134,35 @@ TEST(RenderText, SingleByteModeReadsTheCodeTable) {
   EXPECT_EQ(cp437.dots, reference.dots);
 }
 
+TEST(RenderText, SingleByteModeReadsOneCellPerByte) {
+  // 48 CP437 box-drawing bytes C4 are a rule across the 576 dots of one
+  // line; read as multi-byte text they are 24 double-width characters.
+  const std::string rule(48, '\xC4');
+  struct Case {
+    const char *name;
+    std::string setup;
+    const char *characters;
+  } cases[] = {
+      {"a code table selected", Bytes({0x1B, 't', 0}), "48"},
+      {"multi-byte mode left", Bytes({0x1C, '.'}), "48"},
+      {"multi-byte mode entered again", Bytes({0x1B, 't', 0, 0x1C, '&'}), "24"},
+      {"a multi-byte encoding chosen", Bytes({0x1B, 't', 0, 0x1B, '9', 0}), "24"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered run = Render(c.setup + rule + kLF + kCut);
+    EXPECT_EQ(Field(run.jobs[0], "characters"), c.characters);
+    const Picture p = run.PictureOf(0);
+    EXPECT_EQ(p.height, 32) << "one line";
+    if (std::string(c.characters) == "48") {
+      const auto ink = p.Ink();
+      EXPECT_EQ(ink.x0, 0);
+      EXPECT_EQ(ink.x1, 576) << "the rule runs across the line";
+      EXPECT_LE(ink.y1 - ink.y0, 3) << "a thin rule, not glyphs";
+    }
+  }
+}
+
 TEST(RenderText, ResetDropsTheLineBufferAndTheStyle) {
   const Rendered run = Render(Bytes({0x1D, '!', 0x11}) + "LOST" + Bytes({0x1B, '@'}) + "H\n" + kCut);
   const Picture p = run.PictureOf(0);
