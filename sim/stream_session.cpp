@@ -38,6 +38,8 @@ StreamSession::~StreamSession() {
 
 void StreamSession::Ask(Request r) {
   request_.store(r);
+  std::lock_guard lock(wakeMutex_);
+  if (wake_ < 0) return;  // the session has ended
   uint64_t one = 1;
   ssize_t ignored = ::write(wake_, &one, sizeof one);
   (void)ignored;
@@ -253,6 +255,13 @@ void StreamSession::Run() {
           PushCounters();
       }
     }
+  }
+  // The object may outlive the link (its print data still queued), but not
+  // its descriptors.
+  {
+    std::lock_guard lock(wakeMutex_);
+    if (wake_ >= 0) ::close(wake_);
+    wake_ = -1;
   }
   finished_.store(true);
 }

@@ -59,6 +59,7 @@ class StreamSession : public PrintSource, public Link, public std::enable_shared
   Config config_;
   int fd_;
   int wake_;
+  std::mutex wakeMutex_;  // guards the closing of wake_ against Ask
   std::mutex sendMutex_;  // guards writes to fd_ and its closing
   std::atomic<int> request_{kNone};
   std::atomic<bool> finished_{false};

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,32 @@ TEST(VirtualPrinter, AnswersNoStatusRequestInsideACommand) {
     link.Send(stream);
     EXPECT_EQ(link.Read(1, 3000), Bytes({0x12}));
   }
+}
+
+TEST(VirtualPrinter, ReleasesTheDescriptorsOfClosedConnections) {
+  rwtest::VPrinterProcess vp;
+  ASSERT_TRUE(vp.Ready());
+  const std::string fdDir = "/proc/" + std::to_string(vp.Pid()) + "/fd";
+  auto descriptors = [&] {
+    const auto entries = std::filesystem::directory_iterator(fdDir);
+    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+  };
+  auto settles = [&](auto done) {
+    const auto until = steady_clock::now() + 5s;
+    while (!done(descriptors()) && steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    return done(descriptors());
+  };
+  const auto before = descriptors();
+  constexpr int kLinks = 300;
+  {
+    std::vector<std::unique_ptr<Raw>> links;
+    for (int i = 0; i < kLinks; ++i) {
+      links.push_back(std::make_unique<Raw>(vp.TcpPort()));
+      ASSERT_TRUE(links.back()->ok());
+    }
+    ASSERT_TRUE(settles([&](long n) { return n >= before + kLinks; })) << "the printer took every link";
+  }
+  EXPECT_TRUE(settles([&](long n) { return n == before; })) << descriptors() - before << " descriptors left";
 }
 
 TEST(VirtualPrinter, CommandLineAndControlPort) {
