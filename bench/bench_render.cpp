@@ -1,10 +1,17 @@
 // The virtual printer's print engine: rendering a 576 x 2000-dot receipt
 // with text, a raster image and three symbols (Code 128, QR, PDF417),
 // from the first byte to the PNG file on disk, with a fresh engine each
-// time as a new connection would have.
+// time as a new connection would have; and a text of megabytes without a
+// line feed, which the printer wraps at the paper's width line after line,
+// so its cost must grow in proportion to its length.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -92,9 +99,55 @@ void FirstReceipt() {
   std::printf("first receipt of the process (fonts opened, glyphs rendered, no PNG): %.1f ms\n", ms);
 }
 
+// Processor time of a fresh engine printing `mib` MiB of text without a
+// line feed (no PNG files), measured in a child process so that the heap
+// one run leaves behind does not weigh on the next.
+double LongLineMs(int mib) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::string text(size_t(mib) << 20, 'W');
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    rwsim::PrintEngine engine({576, ""}, [](const std::string &) {});
+    engine.Feed(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    engine.Flush();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double ms = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+    ssize_t ignored = ::write(pipeFds[1], &ms, sizeof ms);
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  double ms = -1;
+  if (child < 0 || ::read(pipeFds[0], &ms, sizeof ms) != ssize_t(sizeof ms)) ms = -1;
+  ::close(pipeFds[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return ms;
+}
+
+// The two sizes take turns and the best of five counts, so that other work
+// on the machine weighs on both alike.
+void LongLine() {
+  double small = 1e300, large = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    small = std::min(small, LongLineMs(2));
+    large = std::min(large, LongLineMs(8));
+  }
+  if (small <= 0 || large <= 0) {
+    std::printf("text without a line feed: not measured\n");
+    return;
+  }
+  const double ratio = large / small;
+  std::printf("text without a line feed (processor time): 2 MiB %.0f ms, 8 MiB %.0f ms, %.2f times (target <= 4) %s\n",
+              small, large, ratio, ratio <= 4 ? "ok" : "MISSED");
+}
+
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   FirstReceipt();
+  LongLine();
   Figure reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

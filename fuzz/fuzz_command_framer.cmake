@@ -1,2 +1,4 @@
-# The framer is part of the virtual printer, which fuzz builds leave out.
+# The framer is part of the virtual printer, which fuzz builds leave out; the
+# interpreter it is compared with comes with the render engine.
 target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/sim/command_framer.cpp)
+target_link_libraries(${name} PRIVATE rollwise_render)

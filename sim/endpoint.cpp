@@ -47,8 +47,11 @@ std::optional<BoundSocket> BindSocket(const Endpoint &at, int type, std::string 
   addr.sin_family = AF_INET;
   addr.sin_port = htons(at.port);
   inet_pton(AF_INET, at.host.c_str(), &addr.sin_addr);
+  // A full listen queue drops a host's connection attempt and the host
+  // tries again only a second later; hosts that connect in bursts (tests
+  // in parallel) must not wait on that.
   if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-      (type == SOCK_STREAM && ::listen(fd, 16) != 0)) {
+      (type == SOCK_STREAM && ::listen(fd, SOMAXCONN) != 0)) {
     *error = "bind " + ToText(at) + ": " + std::strerror(errno);
     ::close(fd);
     return std::nullopt;

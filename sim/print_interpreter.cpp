@@ -1,5 +1,7 @@
 #include "sim/print_interpreter.h"
 
+#include <utility>
+
 namespace rwsim {
 namespace {
 // GS ( H 06 00 30 30 d1 d2 d3 d4
@@ -16,33 +18,38 @@ bool Prefix(const uint8_t *buf, int len, const uint8_t *pattern, int patternLeng
 }
 }  // namespace
 
-std::optional<PrintInterpreter::Event> PrintInterpreter::Feed(uint8_t byte) {
+void PrintInterpreter::Look(uint8_t byte, bool atCommandStart) {
+  if (atCommandStart) len_ = 0;
+  else if (len_ == 0) return;
   buf_[len_++] = byte;
   const bool pid = Prefix(buf_, len_, kProcessId, sizeof kProcessId);
   const bool adjust = Prefix(buf_, len_, kLabelAdjust, sizeof kLabelAdjust);
   if (pid && len_ == kProcessIdLength) {
     len_ = 0;
-    return Event{Event::ProcessId, {buf_[7], buf_[8], buf_[9], buf_[10]}};
-  }
-  if (adjust && len_ == kLabelAdjustLength) {
+    found_ = Event{Event::ProcessId, {buf_[7], buf_[8], buf_[9], buf_[10]}};
+  } else if (adjust && len_ == kLabelAdjustLength) {
     len_ = 0;
     // The check byte guards the two values; a damaged command is print data.
-    if ((0x53 ^ buf_[6] ^ buf_[7]) != buf_[8]) return std::nullopt;
-    return Event{Event::LabelAdjustment, {buf_[6], buf_[7], 0, 0}};
-  }
-  if (!pid && !adjust) {
-    // A mismatch may itself start a command.
+    if ((0x53 ^ buf_[6] ^ buf_[7]) == buf_[8]) found_ = Event{Event::LabelAdjustment, {buf_[6], buf_[7], 0, 0}};
+  } else if (!pid && !adjust) {
     len_ = 0;
-    if (byte == 0x1D || byte == 0x1F) buf_[len_++] = byte;
   }
-  return std::nullopt;
 }
 
-size_t PrintInterpreter::PlainRun(const uint8_t *data, size_t n) const {
-  if (len_ != 0) return 0;
+std::optional<PrintInterpreter::Event> PrintInterpreter::Next(const uint8_t *data, size_t n, size_t *used) {
+  const CommandFramer::Visit look = [this](uint8_t byte, bool atStart) { Look(byte, atStart); };
   size_t i = 0;
-  while (i < n && data[i] != 0x1D && data[i] != 0x1F) ++i;
-  return i;
+  while (i < n) {
+    // Bytes that cannot begin or continue one of the two commands pass in runs.
+    if (len_ == 0 && (i += framer_.PassOver(data + i, n - i)) == n) break;
+    framer_.Take(data + i++, 1, look);
+    if (found_) {
+      *used = i;
+      return std::exchange(found_, std::nullopt);
+    }
+  }
+  *used = n;
+  return std::nullopt;
 }
 
 std::vector<uint8_t> ProcessIdAnswer(const uint8_t d[4]) { return {0x37, 0x22, d[0], d[1], d[2], d[3], 0x00}; }

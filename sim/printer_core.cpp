@@ -137,15 +137,15 @@ void PrinterCore::PrintLoop() {
 
     if (sink_) sink_(slice.data(), slice.size());
     size_t counted = 0;
-    for (size_t i = 0; i < slice.size(); ++i) {
-      i += from->interpreter.PlainRun(slice.data() + i, slice.size() - i);
-      if (i == slice.size()) break;
-      auto ev = from->interpreter.Feed(slice[i]);
-      if (!ev) continue;
+    for (size_t at = 0; at < slice.size();) {
+      size_t used = 0;
+      const auto ev = from->interpreter.Next(slice.data() + at, slice.size() - at, &used);
+      at += used;
+      if (!ev) break;
       if (ev->kind == PrintInterpreter::Event::ProcessId) {
         // Everything up to the request is printed before the answer leaves.
-        printed_.fetch_add(static_cast<uint32_t>(i + 1 - counted));
-        counted = i + 1;
+        printed_.fetch_add(static_cast<uint32_t>(at - counted));
+        counted = at;
         auto answer = ProcessIdAnswer(ev->d);
         from->Answer(answer.data(), answer.size());
       } else {

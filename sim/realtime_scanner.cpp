@@ -7,21 +7,21 @@ constexpr int kPushEnableLength = 15;  // 1F 28 63 0A 00 and ten parameter bytes
 }  // namespace
 
 // A byte that breaks a sequence may begin the next one.
-std::optional<RealtimeScanner::Event> RealtimeScanner::Restart(uint8_t byte) {
+std::optional<RealtimeScanner::Event> RealtimeScanner::Restart(uint8_t byte, bool atCommandStart) {
   len_ = 0;
-  return Feed(byte);
+  return Feed(byte, atCommandStart);
 }
 
-std::optional<RealtimeScanner::Event> RealtimeScanner::Feed(uint8_t byte) {
+std::optional<RealtimeScanner::Event> RealtimeScanner::Feed(uint8_t byte, bool atCommandStart) {
   if (len_ == 0) {
-    if (byte == DLE || byte == US) buf_[len_++] = byte;
+    if (atCommandStart && (byte == DLE || byte == US)) buf_[len_++] = byte;
     return std::nullopt;
   }
   buf_[len_++] = byte;
   if (buf_[0] == DLE) {
     if (len_ == 2) {
       if (byte == EOT || byte == ENQ) return std::nullopt;
-      return Restart(byte);
+      return Restart(byte, atCommandStart);
     }
     if (buf_[1] == EOT) {  // DLE EOT n
       len_ = 0;
@@ -35,16 +35,16 @@ std::optional<RealtimeScanner::Event> RealtimeScanner::Feed(uint8_t byte) {
         return Event{Event::ClearError, 0, {}};
       }
       if (byte == 0xFF) return std::nullopt;
-      return Restart(byte);
+      return Restart(byte, atCommandStart);
     }
-    if (len_ == 4) return byte == 0x01 ? std::nullopt : Restart(byte);
+    if (len_ == 4) return byte == 0x01 ? std::nullopt : Restart(byte, atCommandStart);
     len_ = 0;
     if (byte == 0x02) return Event{Event::ClearBuffer, 0, {}};
-    return Restart(byte);
+    return Restart(byte, atCommandStart);
   }
   // US ( c 0A 00 ...
   static const uint8_t head[] = {US, 0x28, 0x63, 0x0A, 0x00};
-  if (len_ <= 5) return byte == head[len_ - 1] ? std::nullopt : Restart(byte);
+  if (len_ <= 5) return byte == head[len_ - 1] ? std::nullopt : Restart(byte, atCommandStart);
   if (len_ < kPushEnableLength) return std::nullopt;
   len_ = 0;
   if (auto c = rw::ParseStatusPushEnable(buf_ + 5, 10)) return Event{Event::PushEnable, 0, *c};

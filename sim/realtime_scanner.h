@@ -17,13 +17,13 @@ class RealtimeScanner {
     int n = 0;                           // DLE EOT n
     rw::StatusPushChallenge challenge{};  // status push enable
   };
-  std::optional<Event> Feed(uint8_t byte);
-  // Between commands only DLE and US can start one.
+  // `atCommandStart`: the byte begins a command; a sequence only begins
+  // there (a DLE inside a command's arguments is an argument).
+  std::optional<Event> Feed(uint8_t byte, bool atCommandStart = true);
   bool Idle() const { return len_ == 0; }
-  static bool Starts(uint8_t byte) { return byte == 0x10 || byte == 0x1F; }
 
  private:
-  std::optional<Event> Restart(uint8_t byte);
+  std::optional<Event> Restart(uint8_t byte, bool atCommandStart);
   uint8_t buf_[15] = {};
   int len_ = 0;
 };

@@ -38,6 +38,8 @@ StreamSession::~StreamSession() {
 
 void StreamSession::Ask(Request r) {
   request_.store(r);
+  std::lock_guard lock(wakeMutex_);
+  if (wake_ < 0) return;  // the session has ended
   uint64_t one = 1;
   ssize_t ignored = ::write(wake_, &one, sizeof one);
   (void)ignored;
@@ -125,7 +127,7 @@ void StreamSession::PushAll() {
   nextPushMs_ = NowMs() + ctx_.settings.pushIntervalMs;
 }
 
-void StreamSession::OnRealtime(const RealtimeScanner::Event &ev, std::vector<uint8_t> &print) {
+bool StreamSession::OnRealtime(const RealtimeScanner::Event &ev) {
   switch (ev.kind) {
     case RealtimeScanner::Event::StatusRequest: {
       uint8_t answer = ctx_.core.RealtimeStatus(ev.n);
@@ -133,10 +135,8 @@ void StreamSession::OnRealtime(const RealtimeScanner::Event &ev, std::vector<uin
       break;
     }
     case RealtimeScanner::Event::ClearBuffer:
-      print.clear();
-      framer_.Reset();
       ctx_.core.ClearBuffer();
-      break;
+      return true;
     case RealtimeScanner::Event::ClearError:
       ctx_.core.SetError(0);
       break;
@@ -147,6 +147,22 @@ void StreamSession::OnRealtime(const RealtimeScanner::Event &ev, std::vector<uin
       PushAll();
       break;
     }
+  }
+  return false;
+}
+
+void StreamSession::Follow(std::vector<uint8_t> &print, size_t from, bool paused) {
+  // Real-time commands are looked for where the framer says commands begin.
+  bool cleared = false;
+  const CommandFramer::Visit look = [&](uint8_t byte, bool atStart) {
+    if (cleared || (!atStart && scanner_.Idle())) return;
+    if (auto ev = scanner_.Feed(byte, atStart)) cleared = OnRealtime(*ev) || cleared;
+  };
+  if (from < print.size()) framer_.Take(print.data() + from, print.size() - from, look);
+  if (paused) framer_.Pause(look);
+  if (cleared) {  // the buffer clear drops what came before it, its own bytes too
+    print.clear();
+    framer_.Reset();
   }
 }
 
@@ -161,7 +177,6 @@ void StreamSession::OnBytes(const uint8_t *data, size_t n) {
     if (!config_.answerMaintenance || !handler) return;
     handler(h, payload, [self](const uint8_t *reply, size_t len) { self->Send(reply, len); });
   };
-  size_t framed = 0;  // bytes of `print` the framer has followed
   for (size_t i = 0; i < n;) {
     // While nothing is half recognised, print data passes in runs up to the
     // next byte that begins a command and may begin a packet or a real-time
@@ -169,16 +184,17 @@ void StreamSession::OnBytes(const uint8_t *data, size_t n) {
     if (filter_.Idle() && scanner_.Idle()) {
       const size_t run = framer_.PassOver(data + i, n - i);
       print.insert(print.end(), data + i, data + i + run);
-      framed = print.size();
       if ((i += run) == n) break;
     }
-    // The filter first, so that a buffer clear also drops its own bytes.
-    filter_.Feed(data[i], print, onPacket);
-    if (auto ev = scanner_.Feed(data[i])) OnRealtime(*ev, print);
-    framed = std::min(framed, print.size());
-    framer_.Take(print.data() + framed, print.size() - framed);
-    framed = print.size();
-    ++i;
+    const uint8_t byte = data[i++];
+    const size_t from = print.size();
+    // The filter first, so that a buffer clear also drops its own bytes;
+    // only a 03 that begins a command may begin a packet.
+    if (filter_.Idle() && byte == rw::kPacketStart && !framer_.StartsCommand(byte))
+      print.push_back(byte);
+    else
+      filter_.Feed(byte, print, onPacket);
+    Follow(print, from, false);
   }
   ctx_.core.Enqueue(self, std::move(print));
 }
@@ -217,11 +233,12 @@ void StreamSession::Run() {
         break;
       }
     }
-    if (!gotBytes && filter_.Holding()) {
+    if (!gotBytes) {
+      // A pause: bytes held for an undecided packet header were print data.
       std::vector<uint8_t> print;
       filter_.Release(print);
-      framer_.Take(print.data(), print.size());
-      ctx_.core.Enqueue(shared_from_this(), print.data(), print.size());
+      Follow(print, 0, true);
+      ctx_.core.Enqueue(shared_from_this(), std::move(print));
     }
     if (pushMode_ && !ctx_.core.Silent()) {
       now = NowMs();
@@ -238,6 +255,13 @@ void StreamSession::Run() {
           PushCounters();
       }
     }
+  }
+  // The object may outlive the link (its print data still queued), but not
+  // its descriptors.
+  {
+    std::lock_guard lock(wakeMutex_);
+    if (wake_ >= 0) ::close(wake_);
+    wake_ = -1;
   }
   finished_.store(true);
 }

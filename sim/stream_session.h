@@ -42,7 +42,11 @@ class StreamSession : public PrintSource, public Link, public std::enable_shared
   enum Request { kNone, kHangUp, kReset, kStop };
   void Ask(Request r);
   void OnBytes(const uint8_t *data, size_t n);
-  void OnRealtime(const RealtimeScanner::Event &ev, std::vector<uint8_t> &print);
+  // The framer takes print[from..]; a pause also ends an undecided packet
+  // header. A buffer clear empties `print`.
+  void Follow(std::vector<uint8_t> &print, size_t from, bool paused);
+  // True when the event cleared the buffer.
+  bool OnRealtime(const RealtimeScanner::Event &ev);
   void PushPacket(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5);
   void PushStatus();
   void PushCounters();
@@ -55,6 +59,7 @@ class StreamSession : public PrintSource, public Link, public std::enable_shared
   Config config_;
   int fd_;
   int wake_;
+  std::mutex wakeMutex_;  // guards the closing of wake_ against Ask
   std::mutex sendMutex_;  // guards writes to fd_ and its closing
   std::atomic<int> request_{kNone};
   std::atomic<bool> finished_{false};

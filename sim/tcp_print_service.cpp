@@ -8,12 +8,20 @@
 #include <unistd.h>
 
 namespace rwsim {
+namespace {
+void Signal(int eventFd) {
+  uint64_t one = 1;
+  ssize_t ignored = ::write(eventFd, &one, sizeof one);
+  (void)ignored;
+}
+}  // namespace
 
 bool TcpPrintService::Start(std::string *error) {
   auto bound = BindSocket(at_, SOCK_STREAM, error);
   if (!bound) return false;
   listenFd_ = bound->fd;
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  ended_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   ctx_.out.Line("tcp " + ToText(bound->bound));
   acceptor_ = std::thread([this] { AcceptLoop(); });
   return true;
@@ -21,9 +29,17 @@ bool TcpPrintService::Start(std::string *error) {
 
 void TcpPrintService::AcceptLoop() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) continue;
+    pollfd fds[3] = {{listenFd_, POLLIN, 0}, {wake_, POLLIN, 0}, {ended_, POLLIN, 0}};
+    if (::poll(fds, 3, -1) < 0) continue;
     if (fds[1].revents & POLLIN) return;
+    if (fds[2].revents & POLLIN) {
+      // Sessions that ended are released now, not when the next host
+      // connects: a printer nobody talks to any more holds nothing.
+      uint64_t count;
+      ssize_t ignored = ::read(ended_, &count, sizeof count);
+      (void)ignored;
+      JoinFinished();
+    }
     if (!(fds[0].revents & POLLIN)) continue;
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
@@ -38,7 +54,10 @@ void TcpPrintService::AcceptLoop() {
     ctx_.core.AddLink(session);
     JoinFinished();
     std::lock_guard lock(sessionsMutex_);
-    sessions_.push_back(Running{session, std::thread([session] { session->Run(); })});
+    sessions_.push_back(Running{session, std::thread([this, session] {
+                                  session->Run();
+                                  Signal(ended_);
+                                })});
   }
 }
 
@@ -56,9 +75,7 @@ void TcpPrintService::JoinFinished() {
 
 void TcpPrintService::Stop() {
   if (acceptor_.joinable()) {
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wake_, &one, sizeof one);
-    (void)ignored;
+    Signal(wake_);
     acceptor_.join();
   }
   std::vector<Running> running;
@@ -68,9 +85,9 @@ void TcpPrintService::Stop() {
   }
   for (auto &r : running) r.session->Stop();
   for (auto &r : running) r.thread.join();
-  if (listenFd_ >= 0) ::close(listenFd_);
-  if (wake_ >= 0) ::close(wake_);
-  listenFd_ = wake_ = -1;
+  for (int fd : {listenFd_, wake_, ended_})
+    if (fd >= 0) ::close(fd);
+  listenFd_ = wake_ = ended_ = -1;
 }
 
 }  // namespace rwsim

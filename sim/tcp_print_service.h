@@ -27,12 +27,14 @@ class TcpPrintService : public Service {
     std::thread thread;
   };
   void AcceptLoop();
+  // Joins the threads of sessions that ended and lets their objects go.
   void JoinFinished();
 
   Context &ctx_;
   Endpoint at_;
   int listenFd_ = -1;
-  int wake_ = -1;
+  int wake_ = -1;   // Stop() ends the accept loop
+  int ended_ = -1;  // a session ended: its thread is to be joined
   std::thread acceptor_;
   std::mutex sessionsMutex_;
   std::vector<Running> sessions_;

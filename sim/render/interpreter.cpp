@@ -23,13 +23,15 @@ Interpreter::Interpreter(EngineOptions options, std::function<void(const std::st
 
 Interpreter::StepResult Interpreter::Step(const uint8_t *p, size_t n, bool atEnd) {
   const uint8_t b = p[0];
-  StepResult result;
+  StepResult result = Done(1);
   if (b >= 0x20) {
     result = Character(p, n, atEnd);
+  } else if (BeginsCommand(b)) {
+    result = Command(p, n);
   } else {
     switch (b) {
-      case 0x0A: LineFeed(); result = Done(1); break;
-      case 0x09: Tab(); result = Done(1); break;
+      case 0x0A: LineFeed(); break;
+      case 0x09: Tab(); break;
       case 0x0C:
         // FF prints the page and leaves page mode; in standard mode it
         // prints the line buffer.
@@ -39,28 +41,57 @@ Interpreter::StepResult Interpreter::Step(const uint8_t *p, size_t n, bool atEnd
         } else if (!paper_.LineEmpty()) {
           LineFeed();
         }
-        result = Done(1);
         break;
       case 0x18:  // CAN clears the page
         if (pageMode_) {
           page_.Clear();
           pageDrawn_ = false;
         }
-        result = Done(1);
         break;
-      case 0x1B: result = Esc(p, n); break;
-      case 0x1C: result = Fs(p, n); break;
-      case 0x1D: result = Gs(p, n); break;
-      case 0x10: result = Dle(p, n); break;
-      case 0x12: result = Dc2(p, n); break;
-      case 0x1A: result = Label(p, n); break;
-      case 0x1F: result = Vendor(p, n); break;
-      case 0x03: result = Maintenance(p, n); break;
-      default: result = Done(1); break;  // CR, NUL and the other controls do nothing
+      default: break;  // CR, NUL and the other controls do nothing
     }
   }
   offset_ += result.used;
   return result;
+}
+
+Interpreter::StepResult Interpreter::Command(const uint8_t *p, size_t n) {
+  // Where the command ends comes from the command table alone, the same
+  // one the transport follows.
+  const Measured m = MeasureCommand(p, n);
+  switch (m.kind) {
+    case Measured::kNeed:
+      return More(m.length);
+    case Measured::kUnknown:
+      // A lone 03 (no packet header after it) is an ordinary control character.
+      if (p[0] != 0x03) log_.Skip(offset_, p, m.length, "unknown command");
+      return Done(m.length);
+    case Measured::kRefused:
+      log_.Skip(offset_, p, m.length,
+                "refused: declares " + std::to_string(m.declared) + " bytes, over the limit of " +
+                    std::to_string(kMaxCommandBytes));
+      return Done(m.length);
+    case Measured::kCommand:
+      break;
+  }
+  const size_t length = m.length;
+  if (m.shape->fault) {
+    Malformed(p, length, m.shape->fault);
+  } else if (m.unterminated && m.shape->unterminated) {
+    Malformed(p, length, m.shape->unterminated);
+  } else {
+    switch (p[0]) {
+      case 0x1B: Esc(p, length); break;
+      case 0x1C: Fs(p, length); break;
+      case 0x1D: Gs(p, length); break;
+      case 0x10: Dle(p, length); break;
+      case 0x12: Dc2(p, length); break;
+      case 0x1A: Label(p, length, m.shape->header); break;
+      case 0x1F: Vendor(p, length); break;
+      default: break;  // a maintenance packet is not print data
+    }
+  }
+  return Done(length);
 }
 
 void Interpreter::Truncated(const uint8_t *p, size_t n) {
@@ -68,48 +99,13 @@ void Interpreter::Truncated(const uint8_t *p, size_t n) {
   offset_ += n;
 }
 
-Interpreter::StepResult Interpreter::Unknown(const uint8_t *p, size_t n) {
-  // An unknown sequence takes its introducer and the byte after it, unless
-  // that byte starts a command of its own.
-  size_t take = 2;
-  if (n < 2) return More(2);
-  switch (p[1]) {
-    case 0x10: case 0x12: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1F: take = 1; break;
-  }
-  log_.Skip(offset_, p, take, "unknown command");
-  return Done(take);
-}
-
-Interpreter::StepResult Interpreter::Unsupported(const uint8_t *p, size_t n, const char *what) {
+void Interpreter::Unsupported(const uint8_t *p, size_t n, const char *what) {
   log_.Skip(offset_, p, n, std::string("not supported by this printer: ") + what);
-  return Done(n);
 }
 
-Interpreter::StepResult Interpreter::Malformed(const uint8_t *p, size_t n, const std::string &why) {
-  log_.Skip(offset_, p, n, why);
-  return Done(n);
-}
-
-Interpreter::StepResult Interpreter::Refused(const uint8_t *p, size_t header, uint64_t declared) {
-  log_.Skip(offset_, p, header,
-            "refused: declares " + std::to_string(declared) + " bytes, over the limit of " +
-                std::to_string(kMaxCommandBytes));
-  return Done(header);
-}
+void Interpreter::Malformed(const uint8_t *p, size_t n, const std::string &why) { log_.Skip(offset_, p, n, why); }
 
 void Interpreter::Record(std::string_view what, std::string_view fields) { log_.Record(offset_, what, fields); }
-
-Interpreter::StepResult Interpreter::Maintenance(const uint8_t *p, size_t n) {
-  // A maintenance packet (start byte 03, 12-byte header with its own check)
-  // is not print data; a lone 03 is an ordinary control character.
-  if (n < 12) return More(12);
-  uint8_t check = 0;
-  for (int i = 0; i < 10; ++i) check ^= p[i];
-  if (check != p[10]) return Done(1);
-  const size_t length = 12 + size_t(p[8] | p[9] << 8);
-  if (n < length) return More(length);
-  return Done(length);
-}
 
 void Interpreter::Emit(const char *kind, const Bitmap *picture, std::string extra) {
   ++jobs_;

@@ -110,30 +110,28 @@ class Interpreter {
 
   static StepResult Done(size_t n) { return {n, 0}; }
   static StepResult More(size_t need) { return {0, need}; }
-  StepResult Unknown(const uint8_t *p, size_t n);
-  StepResult Unsupported(const uint8_t *p, size_t n, const char *what);
-  StepResult Malformed(const uint8_t *p, size_t n, const std::string &why);
-  // A command whose declared size is over the limit: reported, and only its
-  // header taken.
-  StepResult Refused(const uint8_t *p, size_t header, uint64_t declared);
+  // A command that begins with one of the command table's introducers.
+  StepResult Command(const uint8_t *p, size_t n);
+  void Unsupported(const uint8_t *p, size_t n, const char *what);
+  void Malformed(const uint8_t *p, size_t n, const std::string &why);
   void Record(std::string_view what, std::string_view fields = {});
 
-  // Families (one file each).
+  // Families (one file each); each gets one whole command, `n` bytes long
+  // as the command table measured it.
   StepResult Character(const uint8_t *p, size_t n, bool atEnd);
-  StepResult Esc(const uint8_t *p, size_t n);
-  StepResult Fs(const uint8_t *p, size_t n);
-  StepResult Gs(const uint8_t *p, size_t n);
-  StepResult GsParen(const uint8_t *p, size_t n);
-  StepResult Barcode(const uint8_t *p, size_t n);
-  StepResult Dle(const uint8_t *p, size_t n);
-  StepResult Dc2(const uint8_t *p, size_t n);
-  StepResult Vendor(const uint8_t *p, size_t n);
-  StepResult VendorFrame(const uint8_t *p, size_t n);
-  StepResult Label(const uint8_t *p, size_t n);
-  StepResult Maintenance(const uint8_t *p, size_t n);
+  void Esc(const uint8_t *p, size_t n);
+  void Fs(const uint8_t *p, size_t n);
+  void Gs(const uint8_t *p, size_t n);
+  void GsParen(const uint8_t *p, size_t n);
+  void Barcode(const uint8_t *p, size_t n);
+  void Dle(const uint8_t *p, size_t n);
+  void Dc2(const uint8_t *p, size_t n);
+  void Vendor(const uint8_t *p, size_t n);
+  void VendorFrame(const uint8_t *p, size_t n);
+  void Label(const uint8_t *p, size_t n, size_t header);
 
   // Text.
-  void PrintCharacter(char32_t cp);
+  void PrintCharacter(char32_t cp, bool fullWidth);
   Bitmap CharacterItem(char32_t cp, bool fullWidth, bool pageMode);
   void LineFeed();
   void Tab();
@@ -188,7 +186,7 @@ class Interpreter {
   void LabelPdf417(const uint8_t *p, size_t header, size_t n);
   void LabelShape(const uint8_t *p, size_t n);
   void LabelImage(const uint8_t *p, size_t n, size_t header);
-  StepResult LabelWithText(const uint8_t *p, size_t n, size_t header);
+  void LabelWithText(const uint8_t *p, size_t n, size_t header);
 
   // Settings and records.
   void HardwareSettings(const uint8_t *p, size_t n);

@@ -30,7 +30,6 @@ namespace rwsim {
 namespace {
 
 uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t LE32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // Error correction 1 to 4 = L, M, Q, H; 0 is L, above 4 is H.
 int LabelQrLevel(uint8_t b) { return b <= 1 ? 0 : std::min(b - 1, 3); }
@@ -43,91 +42,34 @@ constexpr int kMaxDiagonalThickness = 32;
 
 }  // namespace
 
-Interpreter::StepResult Interpreter::Label(const uint8_t *p, size_t n) {
-  if (n < 3) return More(n < 2 ? 2 : 3);
-  const uint8_t sub = p[2];
+void Interpreter::Label(const uint8_t *p, size_t n, size_t header) {
   switch (p[1]) {
     case 0x0C: {
-      const char *to = sub == 0x30 ? "next label" : sub == 0x00 ? "tear position" : sub == 0xFF ? "print position" : nullptr;
-      if (!to) return Malformed(p, 3, "unknown label paper motion");
-      Record("label paper motion", std::string("\"to\":\"") + to + "\"");
-      return Done(3);
+      const uint8_t to = p[2];
+      Record("label paper motion",
+             std::string("\"to\":\"") + (to == 0x30 ? "next label" : to == 0x00 ? "tear position" : "print position") + "\"");
+      return;
     }
-    case 0x5B:
-      if (sub != 1) return Unknown(p, n);
-      if (n < 12) return More(12);
-      LabelPageBegin(p);
-      return Done(12);
-    case 0x4F:
-      if (sub != 1) return Unknown(p, n);
-      if (n < 4) return More(4);
-      LabelPagePrint(p[3]);
-      return Done(4);
-    case 0x54:
-      if (sub != 1) return Unknown(p, n);
-      return LabelWithText(p, n, 11);
-    case 0x30:
-      if (sub != 0) return Unknown(p, n);
-      return LabelWithText(p, n, 11);
-    case 0x31:
-      if (sub > 1) return Unknown(p, n);
-      return LabelWithText(p, n, sub == 0 ? 11 : 12);
-    case 0x2A:
-      if (sub != 0) return Unknown(p, n);
-      if (n < 12) return More(12);
-      LabelShape(p, 12);
-      return Done(12);
-    case 0x26: case 0x5C:
-      if (sub != 1) return Unknown(p, n);
-      if (n < 14) return More(14);
-      LabelShape(p, 14);
-      return Done(14);
-    case 0x21: {
-      if (sub == 0x01) {
-        if (n < 13) return More(13);
-        const uint64_t length = 13 + (uint64_t(LE16(p + 7)) + 7) / 8 * LE16(p + 9);
-        if (length > kMaxCommandBytes) return Refused(p, 13, length);
-        if (n < length) return More(size_t(length));
-        LabelImage(p, size_t(length), 13);
-        return Done(size_t(length));
-      }
-      if (sub == 0xFF) {
-        if (n < 15) return More(15);
-        const uint64_t length = 15 + uint64_t(LE32(p + 11));
-        if (length > kMaxCommandBytes) return Refused(p, 15, length);
-        if (n < length) return More(size_t(length));
-        LabelImage(p, size_t(length), 15);
-        return Done(size_t(length));
-      }
-      return Unknown(p, n);
-    }
-    default:
-      return Unknown(p, n);
+    case 0x5B: LabelPageBegin(p); return;
+    case 0x4F: LabelPagePrint(p[3]); return;
+    case 0x54: case 0x30: case 0x31: LabelWithText(p, n, header); return;
+    case 0x2A: case 0x26: case 0x5C: LabelShape(p, n); return;
+    default: LabelImage(p, n, header); return;  // 1A 21
   }
 }
 
-Interpreter::StepResult Interpreter::LabelWithText(const uint8_t *p, size_t n, size_t header) {
-  if (n < header + 1) return More(header + 1);
-  const size_t window = std::min(n - header, kMaxInlineText + 1);
-  const auto *end = static_cast<const uint8_t *>(std::memchr(p + header, 0, window));
-  if (!end) {
-    if (window > kMaxInlineText) return Malformed(p, header, "label data without its terminating 00");
-    return More(n + 1);
+void Interpreter::LabelWithText(const uint8_t *p, size_t n, size_t header) {
+  if (!LabelPageReady(p, n)) return;
+  const size_t textLength = n - header - 1;  // the table ends the text at its 00
+  switch (p[1]) {
+    case 0x54: LabelText(p, header, textLength); break;
+    case 0x30: LabelBarcode(p, header, textLength); break;
+    default:
+      if (p[2] == 0)
+        LabelQr(p, header, textLength);
+      else
+        LabelPdf417(p, header, textLength);
   }
-  const size_t textLength = size_t(end - (p + header));
-  const size_t length = header + textLength + 1;
-  if (LabelPageReady(p, length)) {
-    switch (p[1]) {
-      case 0x54: LabelText(p, header, textLength); break;
-      case 0x30: LabelBarcode(p, header, textLength); break;
-      default:
-        if (p[2] == 0)
-          LabelQr(p, header, textLength);
-        else
-          LabelPdf417(p, header, textLength);
-    }
-  }
-  return Done(length);
 }
 
 bool Interpreter::LabelPageReady(const uint8_t *p, size_t n) {
@@ -186,18 +128,19 @@ void Interpreter::LabelText(const uint8_t *p, size_t header, size_t n) {
   for (size_t i = 0; i < n && width * sx < kMaxLabelWidth;) {
     char32_t cp = text[i];
     size_t used = 1;
+    bool fullWidth = false;
     if (cp >= 0x80) {
       if (style_.kanjiMode) {
         const DecodedChar decoded = decoder_.DecodeMultiByte(text + i, n - i, encoding_, true);
         cp = decoded.cp;
         used = decoded.length;
+        fullWidth = FullWidth(cp);
       } else {
         cp = decoder_.DecodeCodePage(text[i], style_.codeTable);
       }
     }
     i += used;
     if (cp < 0x20) continue;
-    const bool fullWidth = cp >= 0x100 && !(cp >= 0xFF61 && cp <= 0xFF9F);
     Bitmap cell = glyphs_.Cell(cp, fullWidth ? height : height / 2, height, fullWidth);
     if (style & 1) Embolden(cell);
     width += cell.Width();

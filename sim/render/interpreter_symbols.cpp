@@ -2,7 +2,6 @@
 // PDF417 (GS ( k): encoded by the printer's own encoders and drawn with the
 // current barcode settings.
 #include <algorithm>
-#include <cstring>
 
 #include "sim/render/interpreter.h"
 #include "sim/render/render_limits.h"
@@ -10,7 +9,6 @@
 namespace rwsim {
 namespace {
 
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 uint16_t BE16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 
 std::string_view Text(const uint8_t *p, size_t n) { return {reinterpret_cast<const char *>(p), n}; }
@@ -146,34 +144,17 @@ void Interpreter::PrintPdf417(const uint8_t *command, size_t length) {
   PrintSymbol(MatrixPicture(*matrix, pdf417_.moduleWidth, pdf417_.moduleWidth * pdf417_.rowHeight), false);
 }
 
-Interpreter::StepResult Interpreter::Barcode(const uint8_t *p, size_t n) {
-  if (n < 3) return More(3);
+void Interpreter::Barcode(const uint8_t *p, size_t n) {
   const int type = p[2];
-  if (type <= 6) {
-    // Zero-terminated data of at most 255 bytes.
-    const size_t window = std::min<size_t>(n - 3, 256);
-    const auto *end = static_cast<const uint8_t *>(std::memchr(p + 3, 0, window));
-    if (!end) return window == 256 ? Malformed(p, 3, "barcode data without its terminating 00") : More(n + 1);
-    const size_t length = size_t(end - p) + 1;
-    PrintLinear(type, p + 3, size_t(end - (p + 3)), p, length);
-    return Done(length);
+  if (type <= 6) {  // zero-terminated data
+    PrintLinear(type, p + 3, n - 4, p, n);
+  } else if (type == 97) {  // the printer's QR command: version, level, nL nH, data
+    PrintQr(p + 7, n - 7, p[3], QrLevelFromOneBased(p[4]), barcode_.unit, p, n);
+  } else if (!LinearTypeName(type)) {
+    Unsupported(p, n, "barcode type");
+  } else {
+    PrintLinear(type, p + 4, p[3], p, n);
   }
-  if (type == 97) {  // the printer's QR command: version, level, nL nH, data
-    if (n < 7) return More(7);
-    const size_t length = 7 + LE16(p + 5);
-    if (n < length) return More(length);
-    PrintQr(p + 7, length - 7, p[3], QrLevelFromOneBased(p[4]), barcode_.unit, p, length);
-    return Done(length);
-  }
-  if (type >= 65) {
-    if (n < 4) return More(4);
-    const size_t length = 4 + size_t(p[3]);
-    if (n < length) return More(length);
-    if (!LinearTypeName(type)) return Unsupported(p, length, "barcode type");
-    PrintLinear(type, p + 4, p[3], p, length);
-    return Done(length);
-  }
-  return Malformed(p, 3, "unknown barcode type");
 }
 
 void Interpreter::Symbols2D(const uint8_t *p, size_t n) {

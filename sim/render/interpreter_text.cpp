@@ -9,10 +9,6 @@ namespace {
 
 uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 
-// The printer sizes a character by its code: below U+0100 (and the
-// half-width katakana) a 12 x 24 cell, everything else 24 x 24.
-bool FullWidth(char32_t cp) { return cp >= 0x100 && !(cp >= 0xFF61 && cp <= 0xFF9F); }
-
 // Switches take 0/1 or the digits '0'/'1'.
 bool On(uint8_t n) { return (n & 1) != 0; }
 
@@ -32,16 +28,16 @@ std::vector<int> Interpreter::DefaultTabs() {
 Interpreter::StepResult Interpreter::Character(const uint8_t *p, size_t n, bool atEnd) {
   const uint8_t b = p[0];
   if (b < 0x80) {
-    PrintCharacter(b);
+    PrintCharacter(b, false);
     return Done(1);
   }
-  if (!style_.kanjiMode) {
-    PrintCharacter(decoder_.DecodeCodePage(b, style_.codeTable));
+  if (!style_.kanjiMode) {  // one cell per byte, whatever the code table draws there
+    PrintCharacter(decoder_.DecodeCodePage(b, style_.codeTable), false);
     return Done(1);
   }
   const DecodedChar decoded = decoder_.DecodeMultiByte(p, n, encoding_, atEnd);
   if (decoded.length == 0) return More(n + 1);
-  PrintCharacter(decoded.cp);
+  PrintCharacter(decoded.cp, FullWidth(decoded.cp));
   return Done(decoded.length);
 }
 
@@ -69,8 +65,7 @@ int Interpreter::PageTextTop(int cellHeight) const {
   return pageV_ + 3 - cellHeight;
 }
 
-void Interpreter::PrintCharacter(char32_t cp) {
-  const bool fullWidth = FullWidth(cp);
+void Interpreter::PrintCharacter(char32_t cp, bool fullWidth) {
   ++log_.Drawn().characters;
   if (pageMode_) {
     const Bitmap item = CharacterItem(cp, fullWidth, true);
@@ -156,188 +151,113 @@ void Interpreter::Initialize() {
   Record("reset");
 }
 
-Interpreter::StepResult Interpreter::Esc(const uint8_t *p, size_t n) {
-  if (n < 2) return More(2);
-  // Commands with one argument byte.
-  switch (p[1]) {
-    case 0x20: case 0x21: case 0x25: case 0x2D: case 0x33: case 0x3D: case 0x3F: case 0x39:
-    case 0x45: case 0x47: case 0x4A: case 0x4D: case 0x52: case 0x54: case 0x55: case 0x56:
-    case 0x61: case 0x64: case 0x65: case 0x72: case 0x74: case 0x7B:
-      if (n < 3) return More(3);
-      break;
-  }
+void Interpreter::Esc(const uint8_t *p, size_t n) {
   const uint8_t a = n >= 3 ? p[2] : 0;
   switch (p[1]) {
     case 0x0C:  // ESC FF: print the page, stay in page mode
       if (pageMode_) PrintPage("print page");
-      return Done(2);
-    case 0x20: style_.asciiRight = a; return Done(3);
+      return;
+    case 0x20: style_.asciiRight = a; return;
     case 0x21:
       style_.fontB = a & 0x01;
       style_.bold = a & 0x08;
       style_.scaleH = a & 0x10 ? 2 : 1;
       style_.scaleW = a & 0x20 ? 2 : 1;
       style_.underline = a & 0x80 ? 1 : 0;
-      return Done(3);
+      return;
     case 0x24:
-      if (n < 4) return More(4);
       if (pageMode_)
         pageU_ = LE16(p + 2);
       else
         paper_.SetLineX(LE16(p + 2));
-      return Done(4);
-    case 0x26: {  // user-defined characters: measured and skipped
-      if (n < 5) return More(5);
-      const int rows = p[2], first = p[3], last = p[4];
-      size_t length = 5;
-      for (int c = first; c <= last; ++c) {
-        if (n < length + 1) return More(length + 1);
-        length += 1 + size_t(rows) * p[length];
-        if (length > kMaxCommandBytes) return Refused(p, 5, length);
-      }
-      if (n < length) return More(length);
-      return Unsupported(p, length, "user-defined characters");
-    }
-    case 0x2A: {
-      if (n < 5) return More(5);
-      const size_t dots = LE16(p + 3);
-      const uint8_t mode = p[2];
-      if (mode != 0 && mode != 1 && mode != 32 && mode != 33) return Malformed(p, 5, "unknown bit image mode");
-      const size_t length = 5 + (mode >= 32 ? 3 * dots : dots);
-      if (n < length) return More(length);
-      BitImage(p, length);
-      return Done(length);
-    }
-    case 0x2D: style_.underline = UnderlineDots(a); return Done(3);
-    case 0x32: style_.lineSpacing = 32; return Done(2);
-    case 0x33: style_.lineSpacing = a; return Done(3);
-    case 0x25: case 0x3D: case 0x3F: case 0x55: case 0x65: case 0x72: return Done(3);
+      return;
+    case 0x26: Unsupported(p, n, "user-defined characters"); return;
+    case 0x2A: BitImage(p, n); return;
+    case 0x2D: style_.underline = UnderlineDots(a); return;
+    case 0x32: style_.lineSpacing = 32; return;
+    case 0x33: style_.lineSpacing = a; return;
     case 0x39: {
       MultiByteEncoding encoding;
-      if (!EncodingFromNumber(a, &encoding)) return Malformed(p, 3, "unknown multi-byte encoding");
+      if (!EncodingFromNumber(a, &encoding)) {
+        Malformed(p, n, "unknown multi-byte encoding");
+        return;
+      }
       encoding_ = encoding;
-      return Done(3);
+      // Choosing a multi-byte encoding means multi-byte text follows.
+      style_.kanjiMode = true;
+      return;
     }
-    case 0x40: Initialize(); return Done(2);
+    case 0x40: Initialize(); return;
     case 0x42:
-      if (n < 4) return More(4);
       Record("beep", "\"count\":" + std::to_string(p[2]) + ",\"durationMs\":" + std::to_string(p[3] * 100));
-      return Done(4);
-    case 0x44: {  // tab positions, ended by 00 (at most 32)
-      size_t end = 2;
-      while (end < n && p[end] != 0 && end < 2 + 32) ++end;
-      if (end == n) return More(n + 1);
+      return;
+    case 0x44:  // tab positions, ended by 00 or by the 32nd
       tabs_.clear();
-      for (size_t i = 2; i < end; ++i)
+      for (size_t i = 2; i < n && p[i] != 0; ++i)
         if (tabs_.empty() || p[i] > tabs_.back()) tabs_.push_back(p[i]);
-      return Done(p[end] == 0 ? end + 1 : end);
-    }
-    case 0x45: case 0x47: style_.bold = On(a); return Done(3);
-    case 0x4A: FeedDots(a); return Done(3);
-    case 0x4C: EnterPageMode(); return Done(2);
-    case 0x4D: style_.fontB = a == 1 || a == '1'; return Done(3);
-    case 0x52: Record("international character set", "\"n\":" + std::to_string(a)); return Done(3);
-    case 0x53: LeavePageMode(true); return Done(2);
+      return;
+    case 0x45: case 0x47: style_.bold = On(a); return;
+    case 0x4A: FeedDots(a); return;
+    case 0x4C: EnterPageMode(); return;
+    case 0x4D: style_.fontB = a == 1 || a == '1'; return;
+    case 0x52: Record("international character set", "\"n\":" + std::to_string(a)); return;
+    case 0x53: LeavePageMode(true); return;
     case 0x54:
       pageDirection_ = (a >= '0' ? a - '0' : a) & 3;
       if (pageMode_) page_.SetDirection(pageDirection_);
-      return Done(3);
-    case 0x56: style_.rotated = a == 1 || a == 2 || a == '1' || a == '2'; return Done(3);
+      return;
+    case 0x56: style_.rotated = a == 1 || a == 2 || a == '1' || a == '2'; return;
     case 0x57:
-      if (n < 10) return More(10);
       if (pageMode_) {
         page_.SetArea(LE16(p + 2), LE16(p + 4), LE16(p + 6), LE16(p + 8));
         pageU_ = 0;
         pageV_ = kFirstBaseline;
       }
-      return Done(10);
+      return;
     case 0x5C:
-      if (n < 4) return More(4);
       if (pageMode_)
         pageU_ += int16_t(LE16(p + 2));
       else
         paper_.SetLineX(paper_.LineX() + int16_t(LE16(p + 2)));
-      return Done(4);
+      return;
     case 0x61: {
       const int alignment = a >= '0' ? a - '0' : a;
       style_.alignment = alignment <= 2 ? alignment : 0;
-      return Done(3);
+      return;
     }
-    case 0x63:
-      if (n < 4) return More(4);
-      return Done(4);
-    case 0x64: FeedLines(a); return Done(3);
-    case 0x69:
-      Cut("full cut", 0);
-      return Done(2);
-    case 0x6D:
-      Cut("partial cut", 0);
-      return Done(2);
+    case 0x64: FeedLines(a); return;
+    case 0x69: Cut("full cut", 0); return;
+    case 0x6D: Cut("partial cut", 0); return;
     case 0x70:
-      if (n < 5) return More(5);
       Record("drawer", "\"pin\":" + std::to_string(p[2]) + ",\"onMs\":" + std::to_string(p[3] * 2) +
                            ",\"offMs\":" + std::to_string(p[4] * 2));
-      return Done(5);
-    case 0x74: style_.codeTable = a; return Done(3);
-    case 0x7B: style_.upsideDown = On(a); return Done(3);
-    case 0x28: {
-      if (n < 5) return More(5);
-      const size_t length = 5 + LE16(p + 3);
-      if (n < length) return More(length);
-      return Unsupported(p, length, "ESC ( functions");
-    }
-    default:
-      return Unknown(p, n);
+      return;
+    case 0x74:
+      // A single-byte code table: the bytes 80 to FF are its characters,
+      // one cell each, until multi-byte mode is chosen again (FS & or ESC 9).
+      style_.codeTable = a;
+      style_.kanjiMode = false;
+      return;
+    case 0x7B: style_.upsideDown = On(a); return;
+    case 0x28: Unsupported(p, n, "ESC ( functions"); return;
+    default: return;  // known to the printer, nothing to draw (ESC %, =, ?, <, U, e, r, c)
   }
 }
 
-Interpreter::StepResult Interpreter::Fs(const uint8_t *p, size_t n) {
-  if (n < 2) return More(2);
+void Interpreter::Fs(const uint8_t *p, size_t n) {
   switch (p[1]) {
-    case 0x26: style_.kanjiMode = true; return Done(2);
-    case 0x2E: style_.kanjiMode = false; return Done(2);
-    case 0x21:
-      if (n < 3) return More(3);
-      style_.kanjiUnderline = p[2] & 0x80 ? 1 : style_.kanjiUnderline;
-      return Done(3);
-    case 0x2D:
-      if (n < 3) return More(3);
-      style_.kanjiUnderline = UnderlineDots(p[2]);
-      return Done(3);
-    case 0x43: case 0x57:
-      if (n < 3) return More(3);
-      return Done(3);
+    case 0x26: style_.kanjiMode = true; return;
+    case 0x2E: style_.kanjiMode = false; return;
+    case 0x21: style_.kanjiUnderline = p[2] & 0x80 ? 1 : style_.kanjiUnderline; return;
+    case 0x2D: style_.kanjiUnderline = UnderlineDots(p[2]); return;
     case 0x53:
-      if (n < 4) return More(4);
       style_.kanjiLeft = p[2];
       style_.kanjiRight = p[3];
-      return Done(4);
-    case 0x32:
-      if (n < 76) return More(76);
-      return Unsupported(p, 76, "user-defined multi-byte characters");
-    case 0x70:
-      if (n < 4) return More(4);
-      return Unsupported(p, 4, "stored images");
-    case 0x71: {
-      if (n < 3) return More(3);
-      size_t length = 3;
-      for (int i = 0; i < p[2]; ++i) {
-        if (n < length + 4) return More(length + 4);
-        const uint64_t bytes = uint64_t(LE16(p + length)) * LE16(p + length + 2) * 8;
-        if (length + 4 + bytes > kMaxCommandBytes) return Refused(p, 3, length + 4 + bytes);
-        length += 4 + size_t(bytes);
-      }
-      if (n < length) return More(length);
-      return Unsupported(p, length, "stored images");
-    }
-    case 0x28: {
-      if (n < 5) return More(5);
-      const size_t length = 5 + LE16(p + 3);
-      if (n < length) return More(length);
-      return Unsupported(p, length, "FS ( functions");
-    }
-    default:
-      return Unknown(p, n);
+      return;
+    case 0x32: Unsupported(p, n, "user-defined multi-byte characters"); return;
+    case 0x70: case 0x71: Unsupported(p, n, "stored images"); return;
+    case 0x28: Unsupported(p, n, "FS ( functions"); return;
+    default: return;  // FS C, FS W
   }
 }
 

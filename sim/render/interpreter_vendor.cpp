@@ -3,7 +3,6 @@
 // configuration, the hardware settings package, double QR codes and label
 // calibration.
 #include "sim/render/interpreter.h"
-#include "sim/render/render_limits.h"
 
 namespace rwsim {
 namespace {
@@ -22,85 +21,54 @@ const char *Bool(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
-Interpreter::StepResult Interpreter::Vendor(const uint8_t *p, size_t n) {
-  if (n < 2) return More(2);
+void Interpreter::Vendor(const uint8_t *p, size_t n) {
   switch (p[1]) {
-    case 0x28: return VendorFrame(p, n);
-    case 0x1B: {
-      if (n < 4) return More(4);
-      if (p[2] != 0x1F) return Unknown(p, n);
+    case 0x28: VendorFrame(p, n); return;
+    case 0x1B:
       if (p[3] == 0x80) {
-        if (n < 8) return More(8);
         if (p[4] != 4 || p[5] != 5 || p[6] != 6 || (p[7] != 0x44 && p[7] != 0x66))
-          return Malformed(p, 8, "malformed black mark mode command");
-        Record("black mark mode", std::string("\"on\":") + Bool(p[7] == 0x44));
-        return Done(8);
-      }
-      if (p[3] == 0x81) {
-        if (n < 9) return More(9);
-        if (p[4] != 4 || p[5] != 5 || p[6] != 6) return Malformed(p, 9, "malformed black mark search command");
+          Malformed(p, n, "malformed black mark mode command");
+        else
+          Record("black mark mode", std::string("\"on\":") + Bool(p[7] == 0x44));
+      } else if (p[4] != 4 || p[5] != 5 || p[6] != 6) {
+        Malformed(p, n, "malformed black mark search command");
+      } else {
         Record("black mark search length", "\"dots\":" + std::to_string(LE16(p + 7)));
-        return Done(9);
       }
-      return Malformed(p, 4, "unknown configuration command");
-    }
-    case 0x53: {
-      if (n < 11) return More(11);
-      const size_t length = 12 + size_t(p[10]);
-      if (n < length) return More(length);
-      HardwareSettings(p, length);
-      return Done(length);
-    }
-    case 0x51: {
-      if (n < 4) return More(4);
-      size_t length = 4;
-      for (int i = 0; i < p[2]; ++i) {
-        if (n < length + 6) return More(length + 6);
-        length += 6 + size_t(BE16(p + length + 2));
-        if (length > kMaxCommandBytes) return Refused(p, 4, length);
-      }
-      if (n < length) return More(length);
-      DoubleQr(p, length);
-      return Done(length);
-    }
-    case 0x63:
-      Record("label calibration");
-      return Done(2);
-    default:
-      return Unknown(p, n);
+      return;
+    case 0x53: HardwareSettings(p, n); return;
+    case 0x51: DoubleQr(p, n); return;
+    default: Record("label calibration"); return;  // US c
   }
 }
 
-Interpreter::StepResult Interpreter::VendorFrame(const uint8_t *p, size_t n) {
-  if (n < 5) return More(5);
-  const size_t length = 5 + LE16(p + 3);
-  if (n < length) return More(length);
-  const size_t data = length - 5;
+void Interpreter::VendorFrame(const uint8_t *p, size_t n) {
+  const size_t data = n - 5;
   switch (p[2]) {
-    case 0x50: RunLengthRow(p, length); return Done(length);
-    case 0x4A: JbigBlock(p, length); return Done(length);
-    case 0x52: PageRectangle(p, length); return Done(length);
+    case 0x50: RunLengthRow(p, n); return;
+    case 0x4A: JbigBlock(p, n); return;
+    case 0x52: PageRectangle(p, n); return;
     case 0x4C:
       if (data == 1 && (p[5] == 0x31 || p[5] == 0)) {
         Record("label mode", std::string("\"on\":") + Bool(p[5] == 0x31));
-        return Done(length);
-      }
-      if (data == 4 && p[5] == 0x53) {
+      } else if (data == 4 && p[5] == 0x53) {
         const auto tb = int8_t(p[6]), ta = int8_t(p[7]);
         Record("label position adjustment",
                "\"a\":" + std::to_string(ta) + ",\"b\":" + std::to_string(tb) +
                    ",\"checkOk\":" + Bool(uint8_t(0x53 ^ p[6] ^ p[7]) == p[8]));
-        return Done(length);
+      } else {
+        Malformed(p, n, "unknown label mode function");
       }
-      return Malformed(p, length, "unknown label mode function");
-    case 0x63: return Done(length);  // status push enable: the transport's business
+      return;
+    case 0x63: return;  // status push enable: the transport's business
     case 0x73:
-      if (data != 2) return Malformed(p, length, "print speed takes two bytes");
-      Record("print speed", "\"speed\":" + std::to_string(LE16(p + 5)));
-      return Done(length);
-    case 0x0F: WifiSettings(p, length); return Done(length);
-    default:
-      return Unsupported(p, length, "vendor function");
+      if (data != 2)
+        Malformed(p, n, "print speed takes two bytes");
+      else
+        Record("print speed", "\"speed\":" + std::to_string(LE16(p + 5)));
+      return;
+    case 0x0F: WifiSettings(p, n); return;
+    default: Unsupported(p, n, "vendor function"); return;
   }
 }
 

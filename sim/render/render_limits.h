@@ -4,13 +4,9 @@
 
 #include <cstddef>
 
-namespace rwsim {
+#include "sim/grammar/command_table.h"  // kMaxCommandBytes, kMaxInlineText
 
-// Largest command the engine buffers (an uncompressed raster block, a label
-// image, a page graphic); declarations above it are refused.
-inline constexpr size_t kMaxCommandBytes = 4u << 20;
-// Longest zero-terminated argument (label text, barcode and QR data).
-inline constexpr size_t kMaxInlineText = 8192;
+namespace rwsim {
 
 inline constexpr int kMinWidthDots = 8;
 inline constexpr int kMaxWidthDots = 4096;

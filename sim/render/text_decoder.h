@@ -21,6 +21,11 @@ enum class MultiByteEncoding : uint8_t { kAuto, kGbk, kUtf8, kBig5, kShiftJis, k
 bool EncodingFromNumber(int number, MultiByteEncoding *encoding);
 const char *EncodingName(MultiByteEncoding encoding);
 
+// The printer sizes a character of multi-byte text by its code: below
+// U+0100 (and the half-width katakana) a half-width cell, everything else a
+// full-width one. A single-byte code table's characters are all half-width.
+inline bool FullWidth(char32_t cp) { return cp >= 0x100 && !(cp >= 0xFF61 && cp <= 0xFF9F); }
+
 struct DecodedChar {
   size_t length = 0;  // bytes taken; 0 when the character needs more bytes
   char32_t cp = 0;    // U+FFFD for bytes that form no character

@@ -1,7 +1,10 @@
 // The virtual printer's transport must tell a maintenance packet or a
-// real-time command from the same bytes inside a command's data.
+// real-time command from the same bytes inside a command's data, and it
+// must find command ends exactly where the print engine's command table
+// does.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,84 +24,108 @@ Bytes operator+(Bytes a, const Bytes &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-Bytes Text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 Bytes LE16(int v) { return B({v & 0xFF, (v >> 8) & 0xFF}); }
 
-// A whole maintenance packet whose checks hold, and a status request.
 const Bytes kPacket = [] {
   const uint8_t device[] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
   return rw::BuildPacket(0xFF, 0x20, 0, device, sizeof device);
 }();
 const Bytes kStatusRequest = B({0x10, 0x04, 0x01});
-const Bytes kInside = kPacket + kStatusRequest;  // what must pass as data
 
-// Offsets where PassOver stops when the stream is offered in one piece and
-// every stop is handed back with Take (as the transport does).
-std::vector<size_t> Stops(const Bytes &stream, size_t chunk = 0) {
+bool Watched(uint8_t b) { return b == 0x03 || b == 0x10 || b == 0x1F; }
+
+// Offsets of the watched bytes the framer reads where a command begins,
+// taking the stream byte by byte.
+std::vector<size_t> WatchedStarts(const Bytes &stream) {
   rwsim::CommandFramer framer;
-  std::vector<size_t> stops;
-  if (chunk == 0) chunk = stream.size();
+  std::vector<size_t> starts;
+  size_t seen = 0;
+  for (uint8_t b : stream)
+    framer.Take(&b, 1, [&](uint8_t byte, bool atStart) {
+      if (atStart && Watched(byte)) starts.push_back(seen);
+      ++seen;
+    });
+  return starts;
+}
+
+// The watched bytes shown where a command begins when the stream comes in
+// chunks, passed over where the framer allows and taken byte by byte where
+// it stops, as the transport does.
+Bytes Shown(const Bytes &stream, size_t chunk) {
+  rwsim::CommandFramer framer;
+  Bytes shown;
+  const rwsim::CommandFramer::Visit look = [&](uint8_t byte, bool atStart) {
+    if (atStart && Watched(byte)) shown.push_back(byte);
+  };
   size_t at = 0;
   while (at < stream.size()) {
     const size_t end = std::min(stream.size(), at - at % chunk + chunk);
     at += framer.PassOver(stream.data() + at, end - at);
-    if (at < end) {
-      stops.push_back(at);
-      framer.Take(stream.data() + at, 1);
-      ++at;
-    }
+    if (at < end) framer.Take(stream.data() + at++, 1, look);
   }
-  EXPECT_TRUE(framer.AtCommandStart());
-  return stops;
+  return shown;
 }
 
-TEST(CommandFramer, DataInsideCommandsIsNeverLookedAt) {
-  const int rows = 2, width = int(kInside.size());
+TEST(CommandFramer, LooksAtWatchedBytesOnlyWhereCommandsBegin) {
   struct Case {
     const char *name;
-    Bytes command;
+    Bytes stream;
+    std::vector<size_t> starts;
   } cases[] = {
-      {"GS v 0 raster block", B({0x1D, 'v', '0', 0}) + LE16(width) + LE16(rows) + kInside + kInside},
-      {"run-length row", B({0x1F, '(', 'P'}) + LE16(width + 1) + B({0}) + kInside},
-      {"JBIG block", B({0x1F, '(', 'J'}) + LE16(width + 3) + LE16(width * 8) + B({1}) + kInside},
-      {"page graphics", B({0x1D, '8', 'L'}) + LE16(width + 10) + LE16(0) + B({0x30, 0x70, 0x30, 1, 1, 0x31}) +
-                            LE16(width * 8) + LE16(1) + kInside},
-      {"GS ( k symbol data", B({0x1D, '(', 'k'}) + LE16(width + 3) + B({0x31, 0x50, 0x30}) + kInside},
-      {"the printer's QR command", B({0x1D, 'k', 97, 0, 2}) + LE16(width) + kInside},
-      {"GS k with a length", B({0x1D, 'k', 73, width}) + kInside},
-      {"horizontal line positions", B({0x1D, '\'', 1, 0x03, 0x00, 0x10, 0x04})},
-      {"position arguments", B({0x1B, '$', 0x10, 0x04, 0x1D, '$', 0x1F, 0x03})},
-      {"label image", B({0x1A, '!', 1}) + LE16(0) + LE16(0) + LE16(width * 8) + LE16(1) + B({0, 0}) + kInside},
-      {"label JBIG image", B({0x1A, '!', 0xFF}) + LE16(0) + LE16(0) + LE16(8) + LE16(1) + LE16(width) + LE16(0) +
-                               kInside},
-      {"label text up to its zero", B({0x1A, 'T', 1}) + Bytes(8, 0x03) + Text("\x03\x10\x04\x01") + B({0})},
-      {"double QR", B({0x1F, 'Q', 2, 4}) + B({0, 40}) + B({0, width}) + B({0, 1}) + kInside + B({1, 40}) +
-                        B({0, 3}) + B({0, 1}) + B({0x10, 0x04, 0x02})},
-      {"settings package", B({0x1F, 'S', 0, 0, 0, 1, 0, 0, 0, 0, 19}) + Bytes(12, 0x03) + kStatusRequest +
-                               Bytes(4, 0) + B({0x55})},
+      {"a whole packet is one command", kPacket + kStatusRequest, {0, kPacket.size()}},
+      {"a 03 without a packet header stands alone", B({0x03}) + kStatusRequest + Bytes(8, 'x'), {0, 1}},
+      {"US ESC without US leaves ESC to the next byte", B({0x1F, 0x1B, 0x10}) + kStatusRequest, {0, 2, 3}},
+      {"an unknown DLE stands alone", B({0x10, 0x10}) + kStatusRequest, {0, 1, 2}},
+      {"barcode text ends after 255 bytes without its 00", B({0x1D, 'k', 2}) + Bytes(255, 'A') + kStatusRequest,
+       {258}},
+      {"a raster block over the limit leaves its rows to be read",
+       B({0x1D, 'v', '0', 0}) + LE16(0xFFFF) + LE16(0xFFFF) + kStatusRequest, {8}},
+      {"an image record over the limit ends the command after its header",
+       B({0x1C, 'q', 2}) + LE16(0xFFFF) + LE16(0xFFFF) + kStatusRequest, {7}},
+      {"label PDF417 has a 12-byte header", B({0x1A, '1', 1, 2, 0, 3, 0, 0, 0, 0, 0, 0}) + kStatusRequest + B({0}) +
+                                                kStatusRequest,
+       {16}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes stream = Text("ab") + c.command + kStatusRequest + Text("cd") + kPacket;
-    const size_t after = 2 + c.command.size();
-    // Only the command's first byte (when it could start a real-time
-    // command), the status request and the packet after it are looked at.
-    std::vector<size_t> expected = {after, after + kStatusRequest.size() + 2};
-    if (c.command[0] == 0x1F) expected.insert(expected.begin(), 2);
-    std::vector<size_t> stops = Stops(stream);
-    stops.resize(std::min(stops.size(), expected.size()));  // the packet's own bytes follow
-    EXPECT_EQ(stops, expected);
-    for (size_t chunk : {size_t(1), size_t(3), size_t(7)}) EXPECT_EQ(Stops(stream, chunk), Stops(stream)) << chunk;
+    EXPECT_EQ(WatchedStarts(c.stream), c.starts);
+    Bytes atStarts;
+    for (size_t at : c.starts) atStarts.push_back(c.stream[at]);
+    for (size_t chunk : {size_t(1), size_t(3), size_t(7), c.stream.size()})
+      EXPECT_EQ(Shown(c.stream, chunk), atStarts) << chunk;
   }
 }
 
-TEST(CommandFramer, DeclarationsOverTheLimitAreNotFollowed) {
-  // Like the print engine, a refused declaration leaves the bytes after
-  // its header to be read as commands: the packet after it is seen.
-  const Bytes huge = B({0x1D, 'v', '0', 0}) + LE16(0xFFFF) + LE16(0xFFFF);
-  const Bytes stream = huge + kPacket;
-  ASSERT_FALSE(Stops(stream).empty());
-  EXPECT_EQ(Stops(stream)[0], huge.size());
+TEST(CommandFramer, FindsTheCommandEndsOfTheCommandTable) {
+  // Noise rich in introducers, read by the table over the whole buffer and
+  // by the framer a byte at a time.
+  std::mt19937 random(7);
+  const uint8_t introducers[] = {0x03, 0x10, 0x12, 0x1A, 0x1B, 0x1C, 0x1D, 0x1F, 0x00};
+  for (int round = 0; round < 50; ++round) {
+    Bytes noise;
+    for (int i = 0; i < 2000; ++i)
+      noise.push_back(random() % 3 == 0 ? introducers[random() % sizeof introducers] : uint8_t(random() % 0x80));
+    std::vector<size_t> table;
+    size_t at = 0;
+    while (at < noise.size()) {
+      if (!rwsim::BeginsCommand(noise[at])) {
+        ++at;
+        continue;
+      }
+      const rwsim::Measured m = rwsim::MeasureCommand(noise.data() + at, noise.size() - at);
+      if (m.kind == rwsim::Measured::kNeed) break;
+      table.push_back(at);
+      at += m.length;
+    }
+    rwsim::CommandFramer framer;
+    std::vector<size_t> framed;
+    size_t seen = 0;
+    framer.Take(noise.data(), noise.size(), [&](uint8_t byte, bool atStart) {
+      if (atStart && rwsim::BeginsCommand(byte) && seen < at) framed.push_back(seen);
+      ++seen;
+    });
+    ASSERT_EQ(framed, table) << "round " << round;
+  }
 }
 
 TEST(CommandFramer, ResetStartsAtACommand) {

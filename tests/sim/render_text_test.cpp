@@ -70,6 +70,34 @@ TEST(RenderText, LinesAdvanceBySpacingOrByTheirHeight) {
   }
 }
 
+TEST(RenderText, TextWithoutLineFeedsWrapsAtThePaperWidth) {
+  // A character that does not fit in what is left of the line begins the
+  // next one; each line is as full as its characters allow.
+  const std::string wide = "\xE4\xB8\xAD";  // U+4E2D in UTF-8, a 24-dot cell
+  std::string thirtyWide;
+  for (int i = 0; i < 30; ++i) thirtyWide += wide;
+  struct Case {
+    const char *name;
+    std::string text;
+    int lines;
+    int lastLineEnd;  // dots the last line's cells take
+  } cases[] = {
+      {"1000 half-width characters", std::string(1000, 'H'), 21, 40 * 12},
+      {"30 full-width characters", thirtyWide, 2, 6 * 24},
+      {"a full-width character after 47 half-width ones", std::string(47, 'H') + wide, 2, 24},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture p = Render(c.text + kLF + kCut).PictureOf(0);
+    EXPECT_EQ(p.height, 32 * c.lines);
+    for (int line = 0; line + 1 < c.lines; ++line)
+      EXPECT_GT(p.Count(552, 32 * line, 576, 32 * line + 24), 0) << "line " << line << " is not full";
+    const int top = 32 * (c.lines - 1);
+    EXPECT_GT(p.Count(c.lastLineEnd - 12, top, c.lastLineEnd, top + 24), 0);
+    EXPECT_EQ(p.Count(c.lastLineEnd, top, 576, top + 32), 0) << "ink after the last line's cells";
+  }
+}
+
 TEST(RenderText, StyleChangesTheCell) {
   const Picture plain = Render("H\n" + kCut).PictureOf(0);
   const int plainDots = plain.Count(0, 0, 12, 24);
@@ -132,6 +160,35 @@ TEST(RenderText, SingleByteModeReadsTheCodeTable) {
   EXPECT_EQ(cp1252.dots, reference.dots);
   const Picture cp437 = Render(Bytes({0x1C, '.', 0x82}) + kLF + kCut).PictureOf(0);
   EXPECT_EQ(cp437.dots, reference.dots);
+}
+
+TEST(RenderText, SingleByteModeReadsOneCellPerByte) {
+  // 48 CP437 box-drawing bytes C4 are a rule across the 576 dots of one
+  // line; read as multi-byte text they are 24 double-width characters.
+  const std::string rule(48, '\xC4');
+  struct Case {
+    const char *name;
+    std::string setup;
+    const char *characters;
+  } cases[] = {
+      {"a code table selected", Bytes({0x1B, 't', 0}), "48"},
+      {"multi-byte mode left", Bytes({0x1C, '.'}), "48"},
+      {"multi-byte mode entered again", Bytes({0x1B, 't', 0, 0x1C, '&'}), "24"},
+      {"a multi-byte encoding chosen", Bytes({0x1B, 't', 0, 0x1B, '9', 0}), "24"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered run = Render(c.setup + rule + kLF + kCut);
+    EXPECT_EQ(Field(run.jobs[0], "characters"), c.characters);
+    const Picture p = run.PictureOf(0);
+    EXPECT_EQ(p.height, 32) << "one line";
+    if (std::string(c.characters) == "48") {
+      const auto ink = p.Ink();
+      EXPECT_EQ(ink.x0, 0);
+      EXPECT_EQ(ink.x1, 576) << "the rule runs across the line";
+      EXPECT_LE(ink.y1 - ink.y0, 3) << "a thin rule, not glyphs";
+    }
+  }
 }
 
 TEST(RenderText, ResetDropsTheLineBufferAndTheStyle) {

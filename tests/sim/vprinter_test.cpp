@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,78 @@ TEST(VirtualPrinter, AnswersTheProcessIdOnlyOnceEverythingBeforeIsPrinted) {
   EXPECT_TRUE(vp.WaitForStatus("received=1033", 3000));
   EXPECT_EQ(vp.Control("wait-printed 3000"), "ok");
   EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x0 silent=0 received=1033 printed=1013 buffered=0");
+}
+
+TEST(VirtualPrinter, AnswersNoStatusRequestInsideACommand) {
+  // With an error reported, DLE EOT 1 answers 1A and DLE EOT 4 answers 12:
+  // the request that ends each stream must be the first thing answered.
+  rwtest::VPrinterProcess vp({"--error", "1"});
+  ASSERT_TRUE(vp.Ready());
+  const Bytes r = {0x10, 0x04, 0x01};
+  auto with = [&](Bytes head, Bytes tail = {}) {
+    head.insert(head.end(), r.begin(), r.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Case {
+    const char *name;
+    Bytes command;
+  } cases[] = {
+      {"FS q stored image", with({0x1C, 'q', 1, 1, 0, 1, 0}, {0, 0, 0, 0, 0})},
+      {"GS ^ macro", with({0x1D, '^'})},
+      {"GS g 0 counter", with({0x1D, 'g', '0'})},
+      {"ESC & user-defined character", with({0x1B, '&', 1, 'A', 'A', 3})},
+      {"ESC * bit image", with({0x1B, '*', 33, 1, 0})},
+      {"ESC D tab positions", with({0x1B, 'D'}, {0})},
+      {"GS v 0 raster rows", with({0x1D, 'v', '0', 0, 3, 0, 1, 0})},
+      {"GS 8 L stored graphics", with({0x1D, '8', 'L', 3, 0, 0, 0})},
+      {"GS ( k symbol data", with({0x1D, '(', 'k', 6, 0, '1', 'P', '0'})},
+      {"GS k data with its length", with({0x1D, 'k', 73, 3})},
+      {"GS k data up to its 00", with({0x1D, 'k', 4}, {0})},
+      {"the printer's QR command", with({0x1D, 'k', 97, 0, 2, 3, 0})},
+      {"GS ' line positions", with({0x1D, '\'', 1}, {0})},
+      {"run-length row", with({0x1F, '(', 'P', 4, 0, 0})},
+      {"double QR", with({0x1F, 'Q', 1, 3, 0, 0, 0, 3, 0, 0})},
+      {"settings package", with({0x1F, 'S', 0, 0, 1, 0, 0, 0, 0, 0, 3}, {0x15})},
+      {"label text", with({0x1A, 'T', 1, 0, 0, 0, 0, 0, 0, 0, 0}, {0})},
+      {"label PDF417", with({0x1A, '1', 1, 2, 0, 3, 0, 0, 0, 0, 0, 0}, {0})},
+      {"label image", with({0x1A, '!', 1, 0, 0, 0, 0, 24, 0, 1, 0, 0, 0})},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Raw link(vp.TcpPort());
+    ASSERT_TRUE(link.ok());
+    Bytes stream = c.command;
+    stream.insert(stream.end(), {0x10, 0x04, 0x04});
+    link.Send(stream);
+    EXPECT_EQ(link.Read(1, 3000), Bytes({0x12}));
+  }
+}
+
+TEST(VirtualPrinter, ReleasesTheDescriptorsOfClosedConnections) {
+  rwtest::VPrinterProcess vp;
+  ASSERT_TRUE(vp.Ready());
+  const std::string fdDir = "/proc/" + std::to_string(vp.Pid()) + "/fd";
+  auto descriptors = [&] {
+    const auto entries = std::filesystem::directory_iterator(fdDir);
+    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+  };
+  auto settles = [&](auto done) {
+    const auto until = steady_clock::now() + 5s;
+    while (!done(descriptors()) && steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    return done(descriptors());
+  };
+  const auto before = descriptors();
+  constexpr int kLinks = 300;
+  {
+    std::vector<std::unique_ptr<Raw>> links;
+    for (int i = 0; i < kLinks; ++i) {
+      links.push_back(std::make_unique<Raw>(vp.TcpPort()));
+      ASSERT_TRUE(links.back()->ok());
+    }
+    ASSERT_TRUE(settles([&](long n) { return n >= before + kLinks; })) << "the printer took every link";
+  }
+  EXPECT_TRUE(settles([&](long n) { return n == before; })) << descriptors() - before << " descriptors left";
 }
 
 TEST(VirtualPrinter, CommandLineAndControlPort) {

@@ -42,6 +42,7 @@ class VPrinterProcess {
   VPrinterProcess &operator=(const VPrinterProcess &) = delete;
 
   bool Ready() const { return ready_; }
+  pid_t Pid() const { return pid_; }
   // The port of a service line ("tcp 127.0.0.1:40123"), or 0.
   int Port(const std::string &service) const {
     auto it = ports_.find(service);
