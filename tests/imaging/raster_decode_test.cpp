@@ -120,6 +120,68 @@ TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
   }
 }
 
+uint32_t Crc(const uint8_t *data, size_t size) { return uint32_t(crc32(0, data, uInt(size))); }
+
+// Every PNG colour type, bit depth and interlace, tRNS and gAMA chunks,
+// every filter over several IDAT chunks; JPEG 4:2:0, 4:2:2, 4:4:4, grey,
+// progressive, with restart intervals, RGB and arithmetic coded; GIF. Each
+// gives the recorded checksum of its RGB pixels and of the bits of an
+// enlarged print (error diffusion, so that every level counts); width 0
+// stands for a picture that is refused.
+TEST(RasterDecode, PicturesDecodeAsRecorded) {
+  struct Case {
+    const char *file;
+    int width, height;
+    uint32_t rgb, bits;
+  } cases[] = {
+      {"decode/png_grey1.png", 13, 7, 0x5fcf573e, 0xf63f7c6d},
+      {"decode/png_grey2.png", 13, 7, 0x668722d1, 0x6aa00fc4},
+      {"decode/png_grey4_adam7.png", 13, 7, 0x54d4b8a3, 0x7a7be897},
+      {"decode/png_grey8_trns.png", 13, 7, 0xf6136e18, 0x22bdf8f2},
+      {"decode/png_grey16.png", 13, 7, 0x7339c8d1, 0x9da1409d},
+      {"decode/png_greyalpha8.png", 13, 7, 0xf6136e18, 0x22bdf8f2},
+      {"decode/png_greyalpha16_adam7.png", 13, 7, 0x7339c8d1, 0x9da1409d},
+      {"decode/png_rgb8_adam7.png", 13, 7, 0xfd5cec0c, 0xe8186490},
+      {"decode/png_rgb16_trns.png", 13, 7, 0x38644cc1, 0x0460ab51},
+      {"decode/png_rgba8.png", 13, 7, 0xfd5cec0c, 0xe8186490},
+      {"decode/png_rgba16_adam7.png", 13, 7, 0x38644cc1, 0x0460ab51},
+      {"decode/png_palette1.png", 13, 7, 0x4050337a, 0x6d660e61},
+      {"decode/png_palette2_adam7.png", 13, 7, 0x7b4da648, 0xd6da8a7f},
+      {"decode/png_palette4.png", 13, 7, 0x4aed52db, 0x669aad7f},
+      {"decode/png_palette8_trns.png", 13, 7, 0x873f05b3, 0x8c5a73fe},
+      {"decode/png_rgb8_filters_idats.png", 61, 40, 0x5e2e9306, 0xc39b52f4},
+      {"red_blue.png", 2, 1, 0x7804e5e2, 0x4d15dc30},
+      {"halves.png", 16, 8, 0x57a3a720, 0xb4a92eea},
+      {"decode/jpeg_420.jpg", 45, 29, 0x0ec6f44e, 0x10ad27ba},
+      {"decode/jpeg_422.jpg", 45, 29, 0x6b2b457b, 0xd5e4e956},
+      {"decode/jpeg_444.jpg", 45, 29, 0x72d71335, 0x5811120a},
+      {"decode/jpeg_grey.jpg", 45, 29, 0x04acfefe, 0xc72be122},
+      {"decode/jpeg_progressive.jpg", 45, 29, 0x0ec6f44e, 0x10ad27ba},
+      {"decode/jpeg_restart.jpg", 45, 29, 0x0ec6f44e, 0x10ad27ba},
+      {"decode/jpeg_rgb.jpg", 45, 29, 0xfa5d7471, 0xde76ffc1},
+      {"decode/jpeg_arithmetic.jpg", 0, 0, 0, 0},
+      {"halves.jpg", 16, 8, 0x57a3a720, 0xb4a92eea},
+      {"halves.gif", 16, 8, 0x57a3a720, 0xb4a92eea},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto bytes = test_images::ReadFileBytes(kData + c.file);
+    ASSERT_FALSE(bytes.empty());
+    const auto rgb = DecodeWithGeneralDecoder(bytes);
+    if (c.width == 0) {
+      EXPECT_FALSE(rgb);
+      continue;
+    }
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->width, c.width);
+    EXPECT_EQ(rgb->height, c.height);
+    EXPECT_EQ(Crc(rgb->pixels.data(), rgb->pixels.size()), c.rgb);
+    const auto bits = BitImageFromEncodedImage(bytes, 2 * c.width - 1, c.height + 3, 2);
+    ASSERT_TRUE(bits);
+    EXPECT_EQ(Crc(bits->bits.data(), bits->bits.size()), c.bits);
+  }
+}
+
 std::vector<uint8_t> Pnm(const std::string &header, std::vector<uint8_t> samples) {
   samples.insert(samples.begin(), header.begin(), header.end());
   return samples;
