@@ -26,6 +26,7 @@ inline bool ImageSizeAllowed(int64_t width, int64_t height) {
 // Pixel memory with the function that releases it, so that a decoder's own
 // buffer can be taken over rather than copied.
 using PixelBuffer = std::unique_ptr<uint8_t[], void (*)(void *)>;
+inline void FreePixels(void *pixels) { std::free(pixels); }
 
 // 3 bytes per pixel (R, G, B), rows top first, no row padding. The pixels
 // come from the allocator uncleared, for two reasons: a decoder writes
@@ -35,7 +36,7 @@ using PixelBuffer = std::unique_ptr<uint8_t[], void (*)(void *)>;
 struct RgbImage {
   int width = 0;
   int height = 0;
-  PixelBuffer pixels{nullptr, std::free};
+  PixelBuffer pixels{nullptr, FreePixels};
 
   // For a size ImageSizeAllowed accepts; throws std::bad_alloc like any
   // other allocation of the pipeline.
