@@ -31,9 +31,9 @@ struct Comparison {
 inline Comparison CompareCpu(const std::function<void()> &ours, const std::function<void()> &floor, int rounds = 25) {
   ours();  // warm caches and allocator
   floor();
-  const double start = CpuMs();
+  const double before = CpuMs();
   ours();
-  const double once = std::max(1e-3, CpuMs() - start);
+  const double once = std::max(1e-3, CpuMs() - before);
   const int batch = std::max(1, int(5.0 / once));
   auto sample = [&](const std::function<void()> &run) {
     const double start = CpuMs();
