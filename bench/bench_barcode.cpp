@@ -1,7 +1,9 @@
 // Encoding and drawing a 20-character Code 128 and an EAN-13 at two dots
 // per module and 80 dots high: our JX_Barcode_ calls (width, then pixels)
 // against libzint's ZBarcode_Encode_and_Buffer for the same symbols, in one
-// run. Ours must take no longer per symbol.
+// run. Ours must take no longer per symbol. Each run changes the last four
+// characters, as a caller printing a stream of different codes does (our
+// pair keeps its last encoding, which a repeated text would find).
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -20,9 +22,26 @@ constexpr int kHeight = 80;
 const char kCode128Text[] = "RW-2024/0042-Receipt";  // 20 characters
 const char kEan13Text[] = "590123412345";
 
-void Ours(benchmark::State &state, int symbology, const char *text) {
+// The text with a run number in its last four characters (digits, which
+// both symbols take).
+class Texts {
+ public:
+  explicit Texts(const char *text) : text_(text) {}
+  const char *Next() {
+    for (size_t i = 0, n = run_++; i < 4; ++i, n /= 10) text_[text_.size() - 1 - i] = char('0' + n % 10);
+    return text_.c_str();
+  }
+
+ private:
+  std::string text_;
+  unsigned run_ = 0;
+};
+
+void Ours(benchmark::State &state, int symbology, const char *base) {
   std::vector<uint32_t> pixels(2000 * kHeight);
+  Texts texts(base);
   for (auto _ : state) {
+    const char *text = texts.Next();
     int width = JX_Barcode_GetBarcodeWidth(symbology, kUnit, text);
     int w = 0, h = 0;
     int ok = JX_Barcode_GetBarcodeRGBAData(symbology, kUnit, kHeight, 0xFFFFFFFFu, 0xFF000000u, text, pixels.data(),
@@ -33,9 +52,11 @@ void Ours(benchmark::State &state, int symbology, const char *text) {
   }
 }
 
-void Zint(benchmark::State &state, int symbology, const char *text) {
+void Zint(benchmark::State &state, int symbology, const char *base) {
   zint_symbol *symbol = ZBarcode_Create();
+  Texts texts(base);
   for (auto _ : state) {
+    const char *text = texts.Next();
     ZBarcode_Clear(symbol);
     symbol->symbology = symbology;
     symbol->scale = 1.0f;                 // two pixels per module in raster output

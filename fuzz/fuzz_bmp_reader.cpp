@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const auto picture = rw::ReadBmp(bytes);
   if (layout.has_value() != picture.has_value()) std::abort();
   if (picture && (picture->image.width != layout->width || picture->image.height != layout->height ||
-                  picture->image.pixels.size() != size_t(layout->width) * size_t(layout->height) * 3)) {
+                  !picture->image.pixels)) {
     std::abort();
   }
   return 0;

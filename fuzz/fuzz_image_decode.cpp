@@ -1,17 +1,21 @@
-// The encoded-picture entry: bitmap reader, signature check, the checks that
-// the data holds every pixel its header declares, and the general decoder,
-// then scaling and binarization to a small size.
+// The encoded-picture entry: bitmap reader, signature check, the decoders
+// (libpng, libjpeg-turbo, stb_image behind its completeness checks, our PNM
+// reader), then scaling and binarization to a small size.
 //
-// Uninitialised reads. The general decoder is the system's prebuilt shared
-// library, which MemorySanitizer cannot see into (it needs every library
+// Uninitialised reads. The decoders are the system's prebuilt shared
+// libraries, which MemorySanitizer cannot see into (it needs every library
 // instrumented), so this target does without it: every small heap block is
 // filled as it is allocated, with 00 on a first decoding and FF on a second,
 // and the two results must agree. A picture built from memory the decoder
-// never wrote differs between them. Blocks above 64 KiB come from fresh
+// never wrote differs between them; that covers the decoded picture itself,
+// which is allocated uncleared. Blocks above 64 KiB come from fresh
 // mappings, already zero, which calloc leaves as they are (a fill there would
 // look like the decoder's fault), and stack memory is not covered this way.
+//
+// Build with clang (CC=clang CXX=clang++) and -DROLLWISE_BUILD_FUZZ=ON.
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,8 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const auto [decoded, again] = DecodeOverBothFills([&] { return rw::DecodeWithGeneralDecoder(bytes); });
-  if (decoded && decoded->pixels.size() != size_t(decoded->width) * size_t(decoded->height) * 3) std::abort();
-  if (decoded && decoded->pixels != again->pixels) std::abort();
+  if (decoded && !std::ranges::equal(decoded->Bytes(), again->Bytes())) std::abort();
   (void)rw::ProbeImageSize(bytes);
   const int method = static_cast<int>(size % 3);
   const auto [bits, bitsAgain] = DecodeOverBothFills([&] { return rw::BitImageFromEncodedImage(bytes, 13, 7, method); });

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "imaging/barcode_symbologies.h"
+#include "imaging/last_result.h"
 
 namespace rw {
 namespace {
@@ -25,6 +27,22 @@ bool Encode(const Validated &validated, BarRow &row, Draw draw) {
 }
 
 void FillRun(uint32_t *out, int count, uint32_t colour) { std::fill_n(out, count, colour); }
+
+// The bar row at the caller's unit width (its low 8 bits), null when the
+// text is refused. A width and then the pixels of the same barcode cost one
+// encoding: the last one on this thread is kept with its arguments (see
+// last_result.h). The pointer is good until the next call on this thread.
+const BarRow *EncodedRow(int symbology, int unit_width, const char *text) {
+  const auto bounded = BoundedText(text);
+  if (!bounded) return nullptr;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(bounded->data()), bounded->size());
+  const int numbers[] = {symbology, unit_width & 0xFF};
+  thread_local LastResult<BarRow> last;
+  if (const BarRow *kept = last.Find(numbers, bytes)) return kept;
+  BarRow row(numbers[1]);
+  if (!EncodeBarcode(symbology, text, row)) return nullptr;
+  return &last.Keep(numbers, bytes, row);
+}
 
 }  // namespace
 
@@ -66,9 +84,9 @@ bool EncodeBarcode(int symbology, const char *text, BarRow &row) {
 }
 
 int BarcodeWidth(int symbology, int unit_width, const char *text) {
-  BarRow row(unit_width & 0xFF);
-  if (!EncodeBarcode(symbology, text, row)) return 0;
-  return row.Width() + (symbology == 28 ? 2 * kItf14QuietZoneDots : 0);
+  const BarRow *row = EncodedRow(symbology, unit_width, text);
+  if (!row) return 0;
+  return row->Width() + (symbology == 28 ? 2 * kItf14QuietZoneDots : 0);
 }
 
 int PrinterBarcodeWidthAtUnitOne(int printer_type, const char *data) {
@@ -79,8 +97,9 @@ int PrinterBarcodeWidthAtUnitOne(int printer_type, const char *data) {
 
 bool RenderBarcode(int symbology, int unit_width, int height, uint32_t background, uint32_t foreground,
                    const char *text, uint32_t *pixels, int64_t pixels_size, BarcodePicture &picture) {
-  BarRow row(unit_width & 0xFF);
-  if (!EncodeBarcode(symbology, text, row) || height < 1) return false;
+  const BarRow *encoded = EncodedRow(symbology, unit_width, text);
+  if (!encoded || height < 1) return false;
+  const BarRow &row = *encoded;
   const bool itf14 = symbology == 28;
   const int margin = itf14 ? kItf14QuietZoneDots : 0;
   const int width = row.Width() + 2 * margin;

@@ -30,7 +30,9 @@ bool IsSupportedSymbology(int symbology);
 bool EncodeBarcode(int symbology, const char *text, BarRow &row);
 
 // Width in dots of the picture the renderer draws (ITF-14 with its quiet
-// zones); 0 on any failure. Only the low 8 bits of unit_width count.
+// zones); 0 on any failure. Only the low 8 bits of unit_width count. Asking
+// for a barcode's width and then its pixels with the same arguments costs
+// one encoding.
 int BarcodeWidth(int symbology, int unit_width, const char *text);
 
 // Page mode: width at unit width 1 of a barcode the printer draws, by the

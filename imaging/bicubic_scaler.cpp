@@ -48,19 +48,15 @@ uint8_t ToByte(double sum) {
 }  // namespace
 
 RgbImage ScaleBicubic(const RgbImage &source, int width, int height) {
-  if (source.width == width && source.height == height) return source;
   const std::vector<Taps> columns = TapsFor(width, source.width);
   const std::vector<Taps> rows = TapsFor(height, source.height);
-  RgbImage out;
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(size_t(width) * size_t(height) * 3);
+  RgbImage out = RgbImage::Uninitialised(width, height);
   const size_t sourceStride = size_t(source.width) * 3;
-  uint8_t *dst = out.pixels.data();
+  uint8_t *dst = out.pixels.get();
   for (int y = 0; y < height; ++y) {
     const Taps &row = rows[y];
     const uint8_t *lines[4];
-    for (int j = 0; j < 4; ++j) lines[j] = source.pixels.data() + size_t(row.index[j]) * sourceStride;
+    for (int j = 0; j < 4; ++j) lines[j] = source.pixels.get() + size_t(row.index[j]) * sourceStride;
     for (int x = 0; x < width; ++x, dst += 3) {
       const Taps &col = columns[x];
       double r = 0, g = 0, b = 0;

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <span>
 #include <vector>
 
 namespace rw {
@@ -19,11 +23,41 @@ inline bool ImageSizeAllowed(int64_t width, int64_t height) {
          width * height <= kMaxImagePixels;
 }
 
-// 3 bytes per pixel (R, G, B), rows top first, no row padding.
+// Pixel memory with the function that releases it, so that a decoder's own
+// buffer can be taken over rather than copied.
+using PixelBuffer = std::unique_ptr<uint8_t[], void (*)(void *)>;
+inline void FreePixels(void *pixels) { std::free(pixels); }
+
+// 3 bytes per pixel (R, G, B), rows top first, no row padding. The pixels
+// come from the allocator uncleared, for two reasons: a decoder writes
+// every one of them, so clearing is wasted work on the largest buffer of
+// the pipeline; and a pixel a decoder failed to write then holds whatever
+// the allocator left there, which the fuzz target can tell apart.
 struct RgbImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;
+  PixelBuffer pixels{nullptr, FreePixels};
+
+  // For a size ImageSizeAllowed accepts; throws std::bad_alloc like any
+  // other allocation of the pipeline.
+  static RgbImage Uninitialised(int width, int height) {
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.reset(static_cast<uint8_t *>(std::malloc(image.Size())));
+    if (!image.pixels) throw std::bad_alloc();
+    return image;
+  }
+  size_t Size() const { return size_t(width) * size_t(height) * 3; }
+  std::span<const uint8_t> Bytes() const { return {pixels.get(), Size()}; }
+  uint8_t *Row(int y) { return pixels.get() + size_t(y) * size_t(width) * 3; }
+  const uint8_t *Row(int y) const { return pixels.get() + size_t(y) * size_t(width) * 3; }
+};
+
+// The size a picture is printed at.
+struct PrintSize {
+  int width = 0;
+  int height = 0;
 };
 
 // One dot per bit: rows top first, whole bytes per row, most significant bit

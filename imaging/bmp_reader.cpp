@@ -49,14 +49,12 @@ std::optional<BmpPicture> ReadBmp(std::span<const uint8_t> data) {
 
   BmpPicture out;
   out.bitCount = bitCount;
-  out.image.width = width;
-  out.image.height = height;
-  out.image.pixels.resize(size_t(width) * size_t(height) * 3);
+  out.image = RgbImage::Uninitialised(width, height);
 
   for (int stored = 0; stored < height; ++stored) {
     const uint8_t *src = data.data() + layout->pixelOffset + uint64_t(stored) * layout->rowBytes;
     const int y = layout->bottomUp ? height - 1 - stored : stored;
-    uint8_t *dst = out.image.pixels.data() + size_t(y) * size_t(width) * 3;
+    uint8_t *dst = out.image.Row(y);
     if (bitCount == 24) {
       for (int x = 0; x < width; ++x, src += 3, dst += 3) {
         dst[0] = src[2];

@@ -71,7 +71,7 @@ int BytesPerPixel(int format) {
 
 std::vector<uint8_t> GreyFromRgb(const RgbImage &image) {
   std::vector<uint8_t> grey(size_t(image.width) * size_t(image.height));
-  ConvertRows<0, 1, 2, -1, 3>(image.pixels.data(), image.width, image.height, size_t(image.width) * 3, grey.data());
+  ConvertRows<0, 1, 2, -1, 3>(image.pixels.get(), image.width, image.height, size_t(image.width) * 3, grey.data());
   return grey;
 }
 

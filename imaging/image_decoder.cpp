@@ -10,6 +10,8 @@
 
 #include "imaging/bmp_reader.h"
 #include "imaging/image_completeness.h"
+#include "imaging/jpeg_decoder.h"
+#include "imaging/png_decoder.h"
 #include "imaging/pnm_reader.h"
 
 namespace rw {
@@ -27,58 +29,84 @@ Format Sniff(std::span<const uint8_t> d) {
   return Format::kUnknown;
 }
 
-bool HoldsEveryPixel(Format format, std::span<const uint8_t> d) {
-  switch (format) {
-    case Format::kJpeg: return JpegHoldsEveryPixel(d);
-    case Format::kPng: return PngHoldsEveryPixel(d);
-    case Format::kBmp: return BmpHoldsEveryPixel(d);
-    case Format::kGif: return GifHoldsEveryPixel(d);
-    case Format::kPnm:
-    case Format::kUnknown: break;
-  }
-  return false;
-}
-
-// Header checks shared by probing and decoding.
-std::optional<ImageInfo> InspectForGeneralDecoder(std::span<const uint8_t> d) {
-  const Format format = Sniff(d);
-  if (format == Format::kPnm) {
-    const auto pnm = InspectPnm(d);
-    if (!pnm) return std::nullopt;
-    return ImageInfo{pnm->width, pnm->height, 8 * pnm->channels};
-  }
-  if (format == Format::kUnknown || d.size() > INT_MAX) return std::nullopt;
+// BMP forms the bitmap reader leaves alone, and GIF, go to stb_image, which
+// does not report data that ends early: it is checked first to hold every
+// pixel (image_completeness.h).
+std::optional<ImageInfo> InspectForStb(Format format, std::span<const uint8_t> d) {
+  if (d.size() > INT_MAX) return std::nullopt;
   ImageInfo info;
   int channels = 0;
   if (!stbi_info_from_memory(d.data(), static_cast<int>(d.size()), &info.width, &info.height, &channels)) {
     return std::nullopt;
   }
-  if (!ImageSizeAllowed(info.width, info.height) || !HoldsEveryPixel(format, d)) return std::nullopt;
+  const bool whole = format == Format::kBmp ? BmpHoldsEveryPixel(d) : GifHoldsEveryPixel(d);
+  if (!ImageSizeAllowed(info.width, info.height) || !whole) return std::nullopt;
   info.bitsPerPixel = 8 * channels;
   return info;
 }
 
-}  // namespace
-
-std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data) {
-  if (Sniff(data) == Format::kPnm) return ReadPnm(data);
-  const auto info = InspectForGeneralDecoder(data);
+std::optional<PlannedImage> DecodeWithStb(Format format, std::span<const uint8_t> d, const SizePlan &plan) {
+  const auto info = InspectForStb(format, d);
   if (!info) return std::nullopt;
+  auto target = plan(info->width, info->height);
+  if (!target) return std::nullopt;
   int w = 0, h = 0, channels = 0;
-  std::unique_ptr<uint8_t, void (*)(void *)> pixels(
-      stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 3), stbi_image_free);
+  PixelBuffer pixels(
+      stbi_load_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &channels, 3), stbi_image_free);
   if (!pixels || w != info->width || h != info->height) return std::nullopt;
   RgbImage out;
   out.width = w;
   out.height = h;
-  out.pixels.assign(pixels.get(), pixels.get() + size_t(w) * size_t(h) * 3);
-  return out;
+  out.pixels = std::move(pixels);
+  return PlannedImage{std::move(out), *target};
+}
+
+std::optional<PlannedImage> ReadPnmPlanned(std::span<const uint8_t> d, const SizePlan &plan) {
+  auto rgb = ReadPnm(d);
+  if (!rgb) return std::nullopt;
+  auto target = plan(rgb->width, rgb->height);
+  if (!target) return std::nullopt;
+  return PlannedImage{std::move(*rgb), *target};
+}
+
+}  // namespace
+
+std::optional<PlannedImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data, const SizePlan &plan) {
+  const Format format = Sniff(data);
+  switch (format) {
+    case Format::kJpeg: return DecodeJpeg(data, plan);
+    case Format::kPng: return DecodePng(data, plan);
+    case Format::kPnm: return ReadPnmPlanned(data, plan);
+    case Format::kBmp:
+    case Format::kGif: return DecodeWithStb(format, data, plan);
+    case Format::kUnknown: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data) {
+  auto decoded = DecodeWithGeneralDecoder(data, [](int w, int h) { return std::optional(PrintSize{w, h}); });
+  if (!decoded) return std::nullopt;
+  return std::move(decoded->rgb);
 }
 
 std::optional<ImageInfo> ProbeImageSize(std::span<const uint8_t> data) {
   if (data.empty()) return std::nullopt;
   if (const auto bmp = InspectBmp(data)) return ImageInfo{bmp->width, bmp->height, bmp->bitCount};
-  return InspectForGeneralDecoder(data);
+  const Format format = Sniff(data);
+  switch (format) {
+    case Format::kJpeg: return InspectJpeg(data);
+    case Format::kPng: return InspectPng(data);
+    case Format::kPnm: {
+      const auto pnm = InspectPnm(data);
+      if (!pnm) return std::nullopt;
+      return ImageInfo{pnm->width, pnm->height, 8 * pnm->channels};
+    }
+    case Format::kBmp:
+    case Format::kGif: return InspectForStb(format, data);
+    case Format::kUnknown: break;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::vector<uint8_t>> ReadImageFile(const char *path) {

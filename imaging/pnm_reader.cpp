@@ -67,11 +67,8 @@ std::optional<PnmLayout> InspectPnm(std::span<const uint8_t> data) {
 std::optional<RgbImage> ReadPnm(std::span<const uint8_t> data) {
   const auto layout = InspectPnm(data);
   if (!layout) return std::nullopt;
-  RgbImage out;
-  out.width = layout->width;
-  out.height = layout->height;
+  RgbImage out = RgbImage::Uninitialised(layout->width, layout->height);
   const size_t pixels = size_t(layout->width) * size_t(layout->height);
-  out.pixels.resize(pixels * 3);
   const uint8_t *in = data.data() + layout->pixelOffset;
   const uint32_t maxValue = uint32_t(layout->maxValue);
   auto next = [&]() -> uint8_t {

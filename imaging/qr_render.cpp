@@ -1,8 +1,15 @@
 // QR symbols from libqrencode, drawn as 32-bit or grey pixels.
 #include "imaging/qr_render.h"
 
+#include <qrencode.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "imaging/last_result.h"
 
 namespace rw {
 namespace {
@@ -15,36 +22,57 @@ constexpr size_t kMaxSegmentedChars = 7089;
 // Widest module: keeps the grey picture's side well inside an int.
 constexpr int kMaxModuleSize = 1024;
 
+struct QrSymbolDeleter {
+  void operator()(QRcode *symbol) const { QRcode_free(symbol); }
+};
+using QrSymbol = std::unique_ptr<QRcode, QrSymbolDeleter>;
+
 bool ArgumentsValid(const char *text, size_t max_length, int version, int level) {
   if (!text || version < 0 || version > 40 || level < 0 || level > 3) return false;
   size_t length = strnlen(text, max_length + 1);
   return length > 0 && length <= max_length;
 }
 
-bool Dark(const QRcode &symbol, int x, int y) { return symbol.data[size_t(y) * symbol.width + x] & 1; }
+// A symbol's modules as the library gives them: row-major, bit 0 set for a
+// dark module.
+struct QrModules {
+  int width = 0;
+  std::vector<uint8_t> modules;
+
+  bool Dark(int x, int y) const { return modules[size_t(y) * size_t(width) + size_t(x)] & 1; }
+};
+
+// The symbol with all of `text` in one 8-bit segment, null when there is
+// none. A width and then the pixels of the same symbol cost one encoding:
+// the last one on this thread is kept with its arguments (see
+// last_result.h). The pointer is good until the next call on this thread.
+const QrModules *Symbol(const char *text, int version, int level) {
+  if (!ArgumentsValid(text, kMax8BitBytes, version, level)) return nullptr;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(text), strlen(text));
+  const int numbers[] = {version, level};
+  thread_local LastResult<QrModules> last;
+  if (const QrModules *kept = last.Find(numbers, bytes)) return kept;
+  QrSymbol symbol(QRcode_encodeString8bit(text, version, static_cast<QRecLevel>(level)));
+  if (!symbol || symbol->width <= 0 || !symbol->data) return nullptr;
+  const size_t count = size_t(symbol->width) * size_t(symbol->width);
+  return &last.Keep(numbers, bytes, QrModules{symbol->width, {symbol->data, symbol->data + count}});
+}
 
 }  // namespace
 
-QrSymbol EncodeQrSymbol(const char *text, int version, int level) {
-  if (!ArgumentsValid(text, kMax8BitBytes, version, level)) return nullptr;
-  QrSymbol symbol(QRcode_encodeString8bit(text, version, static_cast<QRecLevel>(level)));
-  if (symbol && (symbol->width <= 0 || !symbol->data)) return nullptr;
-  return symbol;
-}
-
 int QrSymbolWidth(const char *text, int version, int level) {
-  QrSymbol symbol = EncodeQrSymbol(text, version, level);
+  const QrModules *symbol = Symbol(text, version, level);
   return symbol ? symbol->width : 0;
 }
 
 bool RenderQrPixels(const char *text, int version, int level, uint32_t light, uint32_t dark, uint32_t *pixels,
                     int64_t pixels_size, int &width) {
-  QrSymbol symbol = EncodeQrSymbol(text, version, level);
+  const QrModules *symbol = Symbol(text, version, level);
   if (!symbol || !pixels) return false;
   const int w = symbol->width;
   if (pixels_size < int64_t{4} * w * w) return false;
   for (int y = 0; y < w; ++y)
-    for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = Dark(*symbol, x, y) ? dark : light;
+    for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = symbol->Dark(x, y) ? dark : light;
   width = w;
   return true;
 }
@@ -52,7 +80,7 @@ bool RenderQrPixels(const char *text, int version, int level, uint32_t light, ui
 bool RenderQrGrey(const char *text, int version, int level, int module_size, uint8_t *out, int64_t out_size,
                   int &side) {
   if (module_size < 1 || module_size > kMaxModuleSize || !out) return false;
-  QrSymbol symbol = EncodeQrSymbol(text, version, level);
+  const QrModules *symbol = Symbol(text, version, level);
   if (!symbol) return false;
   const int w = symbol->width;
   const int s = module_size;
@@ -60,7 +88,7 @@ bool RenderQrGrey(const char *text, int version, int level, int module_size, uin
   if (out_size < picture_side * picture_side) return false;
   for (int y = 0; y < w; ++y) {
     uint8_t *line = out + size_t(y) * s * picture_side;
-    for (int x = 0; x < w; ++x) std::memset(line + size_t(x) * s, Dark(*symbol, x, y) ? 0x00 : 0xFF, size_t(s));
+    for (int x = 0; x < w; ++x) std::memset(line + size_t(x) * s, symbol->Dark(x, y) ? 0x00 : 0xFF, size_t(s));
     // The other pixel rows of this module row repeat the first.
     for (int r = 1; r < s; ++r) std::memcpy(line + size_t(r) * picture_side, line, size_t(picture_side));
   }

@@ -11,23 +11,16 @@
 // no symbol gives width 0 or failure.
 #pragma once
 
-#include <qrencode.h>
-
 #include <cstdint>
-#include <memory>
 
 namespace rw {
 
-struct QrSymbolDeleter {
-  void operator()(QRcode *symbol) const { QRcode_free(symbol); }
-};
-using QrSymbol = std::unique_ptr<QRcode, QrSymbolDeleter>;
+// The symbols below hold all of `text` in one 8-bit segment. Asking for a
+// symbol's width and then for its pixels (or grey picture) with the same
+// arguments costs one encoding.
 
-// The symbol with all of `text` in one 8-bit segment; null when none.
-QrSymbol EncodeQrSymbol(const char *text, int version, int level);
-
-// Width in modules of EncodeQrSymbol's symbol (21 for version 1, 4 more per
-// version), or 0.
+// Width in modules of the symbol (21 for version 1, 4 more per version), or
+// 0.
 int QrSymbolWidth(const char *text, int version, int level);
 
 // One 32-bit pixel per module, row-major: `dark` for dark modules, `light`

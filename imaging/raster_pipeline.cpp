@@ -9,11 +9,14 @@ namespace {
 
 bool KnownMethod(int method) { return method == kOrderedDither || method == kMeanThreshold || method == kErrorDiffusion; }
 
-std::optional<BitImage> BitImageFromRgb(const RgbImage &decoded, int width, int height, int method) {
-  if (!ImageSizeAllowed(width, height)) return std::nullopt;
-  const RgbImage scaled = ScaleBicubic(decoded, width, height);
-  const std::vector<uint8_t> grey = GreyFromRgb(scaled);
-  return Binarize(GreyView{grey.data(), width, height, size_t(width)}, method);
+// The picture at `size`: used as it is when it already has that size, else
+// scaled first.
+std::optional<BitImage> BitImageFromRgb(const RgbImage &decoded, const PrintSize &size, int method) {
+  if (!ImageSizeAllowed(size.width, size.height)) return std::nullopt;
+  const bool asItIs = decoded.width == size.width && decoded.height == size.height;
+  const std::vector<uint8_t> grey =
+      asItIs ? GreyFromRgb(decoded) : GreyFromRgb(ScaleBicubic(decoded, size.width, size.height));
+  return Binarize(GreyView{grey.data(), size.width, size.height, size_t(size.width)}, method);
 }
 
 uint8_t Reversed(uint8_t b) {
@@ -23,23 +26,24 @@ uint8_t Reversed(uint8_t b) {
 }
 
 // The decoding order of encoded pictures, shared by the fixed-size and the
-// settled-size paths: `convert(rgb)` finishes the job for one decoding.
-template <class Convert>
-std::optional<BitImage> DecodeAndConvert(std::span<const uint8_t> data, Convert convert) {
+// settled-size paths: `plan` gives the printed size from the picture's.
+std::optional<BitImage> DecodeAndConvert(std::span<const uint8_t> data, int method, const SizePlan &plan) {
   if (data.empty()) return std::nullopt;
   if (auto bmp = ReadBmp(data)) {
-    if (auto bits = convert(bmp->image)) return bits;
+    if (const auto size = plan(bmp->image.width, bmp->image.height)) {
+      if (auto bits = BitImageFromRgb(bmp->image, *size, method)) return bits;
+    }
   }
-  const auto rgb = DecodeWithGeneralDecoder(data);
-  if (!rgb) return std::nullopt;
-  return convert(*rgb);
+  const auto decoded = DecodeWithGeneralDecoder(data, plan);
+  if (!decoded) return std::nullopt;
+  return BitImageFromRgb(decoded->rgb, decoded->target, method);
 }
 
 }  // namespace
 
 std::optional<BitImage> BitImageFromEncodedImage(std::span<const uint8_t> data, int width, int height, int method) {
   if (!KnownMethod(method) || !ImageSizeAllowed(width, height)) return std::nullopt;
-  return DecodeAndConvert(data, [&](const RgbImage &rgb) { return BitImageFromRgb(rgb, width, height, method); });
+  return DecodeAndConvert(data, method, [&](int, int) { return std::optional(PrintSize{width, height}); });
 }
 
 std::optional<BitImage> BitImageFromPixels(const PixelSource &s, int method) {
@@ -93,10 +97,8 @@ std::optional<PrintSize> SettlePrintSize(int requestedWidth, int requestedHeight
 std::optional<BitImage> PrintableBitImageFromEncodedImage(std::span<const uint8_t> data, int requestedWidth,
                                                           int requestedHeight, int method) {
   if (!KnownMethod(method)) return std::nullopt;
-  auto bits = DecodeAndConvert(data, [&](const RgbImage &rgb) -> std::optional<BitImage> {
-    const auto size = SettlePrintSize(requestedWidth, requestedHeight, rgb.width, rgb.height);
-    if (!size) return std::nullopt;
-    return BitImageFromRgb(rgb, size->width, size->height, method);
+  auto bits = DecodeAndConvert(data, method, [&](int imageWidth, int imageHeight) {
+    return SettlePrintSize(requestedWidth, requestedHeight, imageWidth, imageHeight);
   });
   if (bits) ClearPaddingBits(*bits);
   return bits;

@@ -44,10 +44,6 @@ std::optional<BitImage> BitImageFromPixels(const PixelSource &source, int method
 // derives the other from the aspect ratio (unsigned, truncating), neither
 // keeps the picture's size. Nothing when a side ends up non-positive or the
 // result exceeds kMaxImagePixels.
-struct PrintSize {
-  int width = 0;
-  int height = 0;
-};
 std::optional<PrintSize> SettlePrintSize(int requestedWidth, int requestedHeight, int imageWidth, int imageHeight);
 
 // Ready-to-send bit images for the printer commands: the size settled as

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "imaging/jbig_codec.h"
+#include "imaging/last_result.h"
 #include "imaging/raster_pipeline.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
@@ -12,14 +13,45 @@ using namespace rw;
 
 namespace {
 
+// Inputs up to this size are kept by the length call for the bytes call;
+// larger ones are encoded again rather than copied.
+constexpr int64_t kMaxKeptPixelBytes = int64_t{32} << 20;
+
 // The picture's JBIG entity at the caller's width. Rows narrower than that
 // width (a bit format with a short stride) would make the encoder read past
 // the caller's rows, so they are refused.
-std::optional<std::vector<uint8_t>> CompressPixels(const uint8_t *pixels, int pixels_size, int width, int height,
-                                                   int stride, int format, int binarization) {
-  auto image = BitImageFromPixels(PixelSource{pixels, pixels_size, width, height, stride, format}, binarization);
+std::optional<std::vector<uint8_t>> CompressPixels(const PixelSource &source, int binarization) {
+  auto image = BitImageFromPixels(source, binarization);
   if (!image) return std::nullopt;
   return CompressBitImageToJbig(*image);
+}
+
+// The caller's pixels as far as they are read (stride x height bytes), or
+// nothing when the arguments cannot name them.
+std::optional<std::span<const uint8_t>> ReadPixels(const PixelSource &s) {
+  if (s.pixels == nullptr || s.height <= 0 || s.stride <= 0) return std::nullopt;
+  const int64_t bytes = int64_t{s.stride} * s.height;
+  if (s.available < bytes || bytes > kMaxKeptPixelBytes) return std::nullopt;
+  return std::span(s.pixels, size_t(bytes));
+}
+
+// The length call and then the bytes call with the same arguments cost one
+// encoding: the last one on this thread is kept with its arguments (see
+// last_result.h) until the bytes call has delivered it.
+thread_local LastResult<std::vector<uint8_t>> lastJbig;
+
+// use(data) with the picture's JBIG data; 0 when it cannot be made.
+template <class Use>
+int WithJbig(const PixelSource &source, int binarization, Use use) {
+  const auto bytes = ReadPixels(source);
+  const int numbers[] = {source.width, source.height, source.stride, source.format, binarization};
+  if (bytes) {
+    if (const auto *kept = lastJbig.Find(numbers, *bytes)) return use(*kept);
+  }
+  auto jbig = CompressPixels(source, binarization);
+  if (!jbig || jbig->size() > INT32_MAX) return 0;
+  if (!bytes) return use(*jbig);
+  return use(lastJbig.Keep(numbers, *bytes, std::move(*jbig)));
 }
 
 void ReportSize(int *width, int *height, int w, int h) {
@@ -37,8 +69,8 @@ std::optional<BitImage> DecodeCallerJbig(const uint8_t *jbig, int jbig_size, boo
 int JX_Image_GetCompressToJBIGDataLength(const uint8_t *pixels, int pixels_size, int width, int height, int stride,
                                          int format, int binarization) {
   return Guarded(0, [&] {
-    const auto jbig = CompressPixels(pixels, pixels_size, width, height, stride, format, binarization);
-    return jbig && jbig->size() <= INT32_MAX ? static_cast<int>(jbig->size()) : 0;
+    const PixelSource source{pixels, pixels_size, width, height, stride, format};
+    return WithJbig(source, binarization, [](const std::vector<uint8_t> &jbig) { return static_cast<int>(jbig.size()); });
   });
 }
 
@@ -46,10 +78,14 @@ int JX_Image_GetCompressToJBIGDataBytes(const uint8_t *pixels, int pixels_size, 
                                         int format, int binarization, uint8_t *out, int out_size) {
   return Guarded(0, [&] {
     if (out == nullptr || out_size <= 0) return 0;
-    const auto jbig = CompressPixels(pixels, pixels_size, width, height, stride, format, binarization);
-    if (!jbig || jbig->size() > size_t(out_size)) return 0;
-    std::memcpy(out, jbig->data(), jbig->size());
-    return static_cast<int>(jbig->size());
+    const PixelSource source{pixels, pixels_size, width, height, stride, format};
+    return WithJbig(source, binarization, [&](const std::vector<uint8_t> &jbig) {
+      if (jbig.size() > size_t(out_size)) return 0;
+      std::memcpy(out, jbig.data(), jbig.size());
+      const int length = static_cast<int>(jbig.size());
+      lastJbig.Forget();  // the pair is complete: give the copied pixels back
+      return length;
+    });
   });
 }
 

@@ -1,8 +1,12 @@
 // Encoded pictures: the bitmap reader, the general decoder on PNG, JPEG and
 // GIF files, the size probe, and data built to hurt.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "imaging/raster_test_images.h"
@@ -25,7 +29,7 @@ TEST(RasterBmp, BottomUpAndTopDownGiveTheSamePicture) {
   const auto up = ReadBmp(MakeBmp24(5, 3, Colour, false));
   const auto down = ReadBmp(MakeBmp24(5, 3, Colour, true));
   ASSERT_TRUE(up && down);
-  EXPECT_EQ(up->image.pixels, down->image.pixels);
+  EXPECT_EQ(test_images::Pixels(up->image), test_images::Pixels(down->image));
   EXPECT_EQ(up->bitCount, 24);
   // Top-left pixel, in R, G, B order.
   EXPECT_EQ(up->image.pixels[0], 0);
@@ -120,6 +124,146 @@ TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
   }
 }
 
+uint32_t Crc(const uint8_t *data, size_t size) { return uint32_t(crc32(0, data, uInt(size))); }
+
+// Every PNG colour type, bit depth and interlace, tRNS and gAMA chunks,
+// every filter over several IDAT chunks; JPEG 4:2:0, 4:2:2, 4:4:4, grey,
+// progressive, with restart intervals, RGB, CMYK, YCCK and arithmetic
+// coded; GIF. Each gives the recorded checksum of its RGB pixels and of the
+// bits of an enlarged print (error diffusion, so that every level counts).
+// The PNG and GIF checksums are those of the decoder before libpng took
+// PNG over. The JPEG ones are libjpeg-turbo's: the earlier decoder rounded
+// its inverse DCT and colour conversion differently (samples differ by up
+// to 2, see JpegAgreesWithAnotherDecoder), weighted the last column of an
+// odd-width 4:2:2 picture towards the wrong chroma sample (up to 87 off)
+// and did not read arithmetic coding at all.
+TEST(RasterDecode, PicturesDecodeAsRecorded) {
+  struct Case {
+    const char *file;
+    int width, height;
+    uint32_t rgb, bits;
+  } cases[] = {
+      {"decode/png_grey1.png", 13, 7, 0x5fcf573e, 0xf63f7c6d},
+      {"decode/png_grey2.png", 13, 7, 0x668722d1, 0x6aa00fc4},
+      {"decode/png_grey4_adam7.png", 13, 7, 0x54d4b8a3, 0x7a7be897},
+      {"decode/png_grey8_trns.png", 13, 7, 0xf6136e18, 0x22bdf8f2},
+      {"decode/png_grey16.png", 13, 7, 0x7339c8d1, 0x9da1409d},
+      {"decode/png_greyalpha8.png", 13, 7, 0xf6136e18, 0x22bdf8f2},
+      {"decode/png_greyalpha16_adam7.png", 13, 7, 0x7339c8d1, 0x9da1409d},
+      {"decode/png_rgb8_adam7.png", 13, 7, 0xfd5cec0c, 0xe8186490},
+      {"decode/png_rgb16_trns.png", 13, 7, 0x38644cc1, 0x0460ab51},
+      {"decode/png_rgba8.png", 13, 7, 0xfd5cec0c, 0xe8186490},
+      {"decode/png_rgba16_adam7.png", 13, 7, 0x38644cc1, 0x0460ab51},
+      {"decode/png_palette1.png", 13, 7, 0x4050337a, 0x6d660e61},
+      {"decode/png_palette2_adam7.png", 13, 7, 0x7b4da648, 0xd6da8a7f},
+      {"decode/png_palette4.png", 13, 7, 0x4aed52db, 0x669aad7f},
+      {"decode/png_palette8_trns.png", 13, 7, 0x873f05b3, 0x8c5a73fe},
+      {"decode/png_rgb8_filters_idats.png", 61, 40, 0x5e2e9306, 0xc39b52f4},
+      {"red_blue.png", 2, 1, 0x7804e5e2, 0x4d15dc30},
+      {"halves.png", 16, 8, 0x57a3a720, 0xb4a92eea},
+      {"decode/jpeg_420.jpg", 45, 29, 0x73ca84b6, 0x58356be2},
+      {"decode/jpeg_422.jpg", 45, 29, 0x79384533, 0xc1372174},
+      {"decode/jpeg_444.jpg", 45, 29, 0xe7cf2392, 0x0e986c7c},
+      {"decode/jpeg_grey.jpg", 45, 29, 0x6a9e73d0, 0x32b4f50a},
+      {"decode/jpeg_progressive.jpg", 45, 29, 0x73ca84b6, 0x58356be2},
+      {"decode/jpeg_restart.jpg", 45, 29, 0x73ca84b6, 0x58356be2},
+      {"decode/jpeg_rgb.jpg", 45, 29, 0x15032314, 0x018e94e7},
+      {"decode/jpeg_cmyk.jpg", 45, 29, 0x2ac416a1, 0xa70da166},
+      {"decode/jpeg_ycck.jpg", 45, 29, 0x400012f2, 0xb151ab23},
+      {"decode/jpeg_arithmetic.jpg", 45, 29, 0x73ca84b6, 0x58356be2},
+      {"halves.jpg", 16, 8, 0x57a3a720, 0xb4a92eea},
+      {"halves.gif", 16, 8, 0x57a3a720, 0xb4a92eea},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto bytes = test_images::ReadFileBytes(kData + c.file);
+    ASSERT_FALSE(bytes.empty());
+    const auto rgb = DecodeWithGeneralDecoder(bytes);
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->width, c.width);
+    EXPECT_EQ(rgb->height, c.height);
+    EXPECT_EQ(Crc(rgb->pixels.get(), rgb->Size()), c.rgb);
+    const auto bits = BitImageFromEncodedImage(bytes, 2 * c.width - 1, c.height + 3, 2);
+    ASSERT_TRUE(bits);
+    EXPECT_EQ(Crc(bits->bits.data(), bits->bits.size()), c.bits);
+  }
+}
+
+// stb_image decodes the same JPEG files on its own: every sample within 2
+// of ours, but for the last column of the odd-width 4:2:2 picture, which it
+// upsamples from the wrong neighbour. Catches channel order, colour space
+// and ink conversion mistakes that a recorded checksum would only freeze.
+TEST(RasterDecode, JpegAgreesWithAnotherDecoder) {
+  for (const char *file : {"420", "422", "444", "grey", "progressive", "rgb", "cmyk", "ycck"}) {
+    SCOPED_TRACE(file);
+    const bool h2v1 = std::string(file) == "422";
+    const auto bytes = test_images::ReadFileBytes(kData + "decode/jpeg_" + file + ".jpg");
+    const auto ours = DecodeWithGeneralDecoder(bytes);
+    int w = 0, h = 0, channels = 0;
+    std::unique_ptr<uint8_t, void (*)(void *)> theirs(
+        stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 3), stbi_image_free);
+    ASSERT_TRUE(ours && theirs);
+    ASSERT_EQ(ours->width, w);
+    ASSERT_EQ(ours->height, h);
+    int worst = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < (h2v1 ? w - 1 : w); ++x) {
+        for (int k = 0; k < 3; ++k) {
+          const size_t i = (size_t(y) * w + x) * 3 + k;
+          worst = std::max(worst, std::abs(int(ours->pixels[i]) - int(theirs.get()[i])));
+        }
+      }
+    }
+    EXPECT_LE(worst, 2);
+  }
+}
+
+// A JPEG printed at half its size or less is decoded at 1/2, 1/4 or 1/8 of
+// it, never below the printed size, and the reduced picture is the whole
+// one averaged down.
+TEST(RasterDecode, ShrunkJpegsDecodeAtAReducedSize) {
+  const auto bytes = test_images::ReadFileBytes(kData + "decode/jpeg_444.jpg");  // 45 x 29
+  struct Case {
+    int targetWidth, targetHeight;
+    int width, height;
+  } cases[] = {
+      {45, 29, 45, 29}, {90, 10, 45, 29}, {24, 14, 45, 29}, {23, 15, 23, 15},
+      {23, 8, 23, 15},  {12, 8, 12, 8},   {6, 1, 6, 4},     {1, 1, 6, 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.targetWidth << "x" << c.targetHeight);
+    const auto decoded = DecodeWithGeneralDecoder(bytes, [&](int w, int h) {
+      EXPECT_EQ(w, 45);
+      EXPECT_EQ(h, 29);
+      return std::optional(PrintSize{c.targetWidth, c.targetHeight});
+    });
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->rgb.width, c.width);
+    EXPECT_EQ(decoded->rgb.height, c.height);
+    EXPECT_EQ(decoded->target.width, c.targetWidth);
+    EXPECT_EQ(decoded->target.height, c.targetHeight);
+  }
+  const auto whole = DecodeWithGeneralDecoder(bytes);
+  const auto half = DecodeWithGeneralDecoder(bytes, [](int, int) { return std::optional(PrintSize{20, 14}); });
+  ASSERT_TRUE(whole && half);
+  int64_t difference = 0;
+  for (int y = 0; y < 14; ++y) {
+    for (int x = 0; x < 22; ++x) {
+      for (int k = 0; k < 3; ++k) {
+        int sum = 0;
+        for (int j = 0; j < 4; ++j) sum += whole->Row(2 * y + j / 2)[(2 * x + j % 2) * 3 + k];
+        difference += std::abs(sum / 4 - int(half->rgb.Row(y)[x * 3 + k]));
+      }
+    }
+  }
+  EXPECT_LT(double(difference) / (14 * 22 * 3), 3.0) << "mean difference from the whole picture averaged down";
+  // Printed through the pipeline, the size still follows the whole picture.
+  const auto printed = PrintableBitImageFromEncodedImage(bytes, 11, 0, 0);
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(printed->width, 11);
+  EXPECT_EQ(printed->height, 29 * 11 / 45);
+}
+
 std::vector<uint8_t> Pnm(const std::string &header, std::vector<uint8_t> samples) {
   samples.insert(samples.begin(), header.begin(), header.end());
   return samples;
@@ -141,14 +285,14 @@ TEST(RasterDecode, PnmSamplesScaleFromTheirMaximum) {
   for (const Case &c : cases) {
     const auto rgb = DecodeWithGeneralDecoder(c.data);
     ASSERT_TRUE(rgb) << c.what;
-    EXPECT_EQ(rgb->pixels, c.rgb) << c.what;
+    EXPECT_EQ(test_images::Pixels(*rgb), c.rgb) << c.what;
   }
 }
 
 TEST(RasterDecode, GeneralDecoderKeepsRgbOrder) {
   const auto rgb = DecodeWithGeneralDecoder(test_images::ReadFileBytes(kData + "red_blue.png"));
   ASSERT_TRUE(rgb);
-  EXPECT_EQ(rgb->pixels, (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
+  EXPECT_EQ(test_images::Pixels(*rgb), (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
 }
 
 TEST(RasterDecode, BitmapsTheReaderRefusesGoToTheGeneralDecoder) {
@@ -188,7 +332,8 @@ std::vector<uint8_t> Chunk(const char *type, const std::vector<uint8_t> &body) {
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), body.begin(), body.end());
   uint32_t crc = crc32(0, reinterpret_cast<const Bytef *>(type), 4);
-  crc = crc32(crc, body.data(), uInt(body.size()));
+  // zlib starts over when handed no buffer, which an empty vector may give.
+  if (!body.empty()) crc = crc32(crc, body.data(), uInt(body.size()));
   for (int i = 3; i >= 0; --i) out.push_back(uint8_t(crc >> (8 * i)));
   return out;
 }

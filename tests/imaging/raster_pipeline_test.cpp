@@ -9,6 +9,7 @@
 #include "imaging/bicubic_scaler.h"
 #include "imaging/binarization.h"
 #include "imaging/raster_pipeline.h"
+#include "imaging/raster_test_images.h"
 
 namespace rw {
 namespace {
@@ -221,7 +222,7 @@ RgbImage PlainBicubic(const RgbImage &src, int dw, int dh) {
     t = std::fabs(t);
     return t <= 1 ? t * t * t - 2 * t * t + 1 : t <= 2 ? -t * t * t + 5 * t * t - 8 * t + 4 : 0.0;
   };
-  RgbImage out{dw, dh, std::vector<uint8_t>(size_t(dw) * dh * 3)};
+  RgbImage out = RgbImage::Uninitialised(dw, dh);
   for (int y = 0; y < dh; ++y) {
     for (int x = 0; x < dw; ++x) {
       const double sx = (x + 0.4999999) * (double(src.width) / dw) - 0.5;
@@ -249,21 +250,22 @@ RgbImage PlainBicubic(const RgbImage &src, int dw, int dh) {
 
 TEST(RasterScale, BicubicMatchesThePlainDefinition) {
   std::mt19937 rng(7);
-  RgbImage src{9, 6, {}};
-  for (int i = 0; i < 9 * 6 * 3; ++i) src.pixels.push_back(uint8_t(rng()));
-  for (auto [w, h] : {std::pair{9, 6}, {20, 13}, {4, 3}, {1, 1}, {30, 2}}) {
+  std::vector<uint8_t> bytes(9 * 6 * 3);
+  for (uint8_t &b : bytes) b = uint8_t(rng());
+  const RgbImage src = test_images::MakeRgb(9, 6, bytes);
+  for (auto [w, h] : {std::pair{20, 13}, {4, 3}, {1, 1}, {30, 2}, {9, 7}}) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     const RgbImage scaled = ScaleBicubic(src, w, h);
     EXPECT_EQ(scaled.width, w);
     EXPECT_EQ(scaled.height, h);
-    EXPECT_EQ(scaled.pixels, w == 9 && h == 6 ? src.pixels : PlainBicubic(src, w, h).pixels);
+    EXPECT_EQ(test_images::Pixels(scaled), test_images::Pixels(PlainBicubic(src, w, h)));
   }
 }
 
 TEST(RasterScale, UniformPicturesStayUniform) {
-  RgbImage grey{3, 3, std::vector<uint8_t>(27, 77)};
+  const RgbImage grey = test_images::MakeRgb(3, 3, std::vector<uint8_t>(27, 77));
   const RgbImage up = ScaleBicubic(grey, 17, 5);
-  for (uint8_t v : up.pixels) ASSERT_EQ(v, 77);
+  for (uint8_t v : up.Bytes()) ASSERT_EQ(v, 77);
 }
 
 }  // namespace

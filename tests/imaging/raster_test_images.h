@@ -2,13 +2,28 @@
 // files of any bit count and row order, and grey ramps.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "imaging/bit_image.h"
+
 namespace rw::test_images {
+
+// A decoded picture's bytes, for comparing.
+inline std::vector<uint8_t> Pixels(const RgbImage &image) {
+  return {image.Bytes().begin(), image.Bytes().end()};
+}
+
+// A w x h picture of the given bytes (3 per pixel).
+inline RgbImage MakeRgb(int w, int h, const std::vector<uint8_t> &bytes) {
+  RgbImage image = RgbImage::Uninitialised(w, h);
+  std::copy(bytes.begin(), bytes.end(), image.pixels.get());
+  return image;
+}
 
 struct BmpRecipe {
   int width = 0;
