@@ -78,6 +78,9 @@ void Widget::setUpForm() {
     box->setView(view.release());  // the combo box owns its view
     box->setStyleSheet(kItemStyle);
   }
+  // Room for a whole address and device path, whatever the font.
+  ui->cbxNetAddress->setMinimumContentsLength(15);
+  ui->cbxComPort->setMinimumContentsLength(12);
   ui->cbxComStartBaudrate->addItems(kStartBaudrates);
   ui->cbxComUpdateBaudrate->addItems(kStartBaudrates.mid(kStartBaudrates.indexOf(kDefaultStartBaudrate)));
   ui->cbxComStartBaudrate->setCurrentText(kDefaultStartBaudrate);
