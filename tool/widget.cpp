@@ -55,6 +55,9 @@ Widget::Widget(QWidget *parent)
   connect(controller_.worker(), &WorkObject::onUpdateProgramFinished, this,
           &Widget::onCommunicationOperateFinished);
 
+  messageTimer_.setSingleShot(true);
+  connect(&messageTimer_, &QTimer::timeout, this, &Widget::showPendingMessage);
+
   enumComPort();
   enumUsbPort();
   if (NetworkSearchAvailable()) {
@@ -202,7 +205,20 @@ void Widget::saveConfig() {
 }
 
 void Widget::onMessage(QString msg) {
-  ui->labelInfo->setText(QTime::currentTime().toString("HH:mm:ss.zzz") + " " + msg);
+  pendingMessage_ = QTime::currentTime().toString("HH:mm:ss.zzz") + " " + msg;
+  const qint64 since = messageShown_.isValid() ? messageShown_.elapsed() : kMessageIntervalMs;
+  if (since >= kMessageIntervalMs)
+    showPendingMessage();
+  else if (!messageTimer_.isActive())
+    messageTimer_.start(static_cast<int>(kMessageIntervalMs - since));
+}
+
+void Widget::showPendingMessage() {
+  messageTimer_.stop();
+  if (pendingMessage_.isNull()) return;
+  ui->labelInfo->setText(pendingMessage_);
+  pendingMessage_ = QString();
+  messageShown_.start();
 }
 
 void Widget::disableUI() {
@@ -253,7 +269,10 @@ VqProtoParameters Widget::getProtoPara() {
   return proto;
 }
 
-void Widget::onCommunicationOperateFinished() { enableUI(); }
+void Widget::onCommunicationOperateFinished() {
+  showPendingMessage();  // the operation's last word is on screen as the form comes back
+  enableUI();
+}
 
 void Widget::on_btnSelectProgram_clicked() {
   const QString chosen = QFileDialog::getOpenFileName(this, "Select File", QDir::currentPath(),

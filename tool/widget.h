@@ -3,8 +3,10 @@
 // Every printer operation runs on the controller's work thread.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -66,6 +68,8 @@ class Widget : public QWidget {
   // choice when it is still there.
   static void Refill(QComboBox *box, QStringList names, const QStringList &extra);
   void offerNetAddress(const QString &text);
+  // Puts the latest message into the label now.
+  void showPendingMessage();
 
   std::unique_ptr<Ui::Widget> ui;
   // Declared before the controller so that the controller, which waits for
@@ -75,4 +79,11 @@ class Widget : public QWidget {
   QStringList extraSerialPorts_;
   QString settingsPath_;
   bool settingsBroken_ = false;  // the file found at start is kept, not overwritten
+  // A fast link reports thousands of messages a second; the label shows
+  // the latest at most every kMessageIntervalMs, so laying it out again
+  // never holds up the window.
+  static constexpr int kMessageIntervalMs = 30;
+  QString pendingMessage_;
+  QElapsedTimer messageShown_;
+  QTimer messageTimer_;
 };
