@@ -7,6 +7,15 @@
 
 #include "tool/app_setup.h"
 
+// The off-screen platform plugin never frees its screen; that is Qt's, not
+// ours, and would fail every sanitizer run.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\n"
+         "leak:QScreen::QScreen\n"
+         "leak:QPlatformScreen::QPlatformScreen\n"
+         "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
+
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // No test may read or write the settings of whoever runs the suite; the

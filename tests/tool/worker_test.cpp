@@ -75,12 +75,14 @@ TEST(Worker, FlashReadOf600BytesTakesThreeRounds) {
   EXPECT_EQ(requests[1].para, 0x200u);
   EXPECT_EQ(requests[2].para, 0x300u);
 
-  // Past the end of the flash the printer has nothing: not a success.
+  // A printer that does not answer reads: not a success.
+  MaintenancePrinter silent({"--ignore", "0x2C"});
+  ASSERT_TRUE(silent.Ready());
   WorkerLog failed(&worker);
-  read.para = 4096 - 100;
-  worker.doReadFlash(Udp(printer), Quick(), read);
+  worker.doReadFlash(Udp(silent), Quick(100, 1), read);
   EXPECT_FALSE(failed.readOk);
-  EXPECT_FALSE(failed.Has("Read Success"));
+  EXPECT_TRUE(failed.readBytes.isEmpty());
+  EXPECT_EQ(failed.messages.back(), "Reading...0.00%");
 }
 
 // The printer takes the first record and never answers the second: the
