@@ -50,7 +50,10 @@ JX_HANDLE VqProtoWorkObject::openHandle(const VqIOPortConfiguration &port, QStri
 
 bool VqProtoWorkObject::openPort(const VqIOPortConfiguration &port, QString *why) {
   closePort();
-  if (aborted()) return false;
+  if (aborted()) {
+    if (why) *why = "canceled";
+    return false;
+  }
   handle_.store(openHandle(port, why));
   // abort() may have run while the port opened: it sets the flag before it
   // takes the handle, so one of the two closes what was opened.

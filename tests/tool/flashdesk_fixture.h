@@ -38,6 +38,33 @@ namespace fdtest {
 
 using rwtest::Bytes;
 
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kQtHandOffsHidden = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kQtHandOffsHidden = true;
+#else
+inline constexpr bool kQtHandOffsHidden = false;
+#endif
+#else
+inline constexpr bool kQtHandOffsHidden = false;
+#endif
+
+// Tests of the window, which runs Qt threads: its work thread and queued
+// calls between them. A Qt not built for ThreadSanitizer passes work between
+// threads through futexes the sanitizer cannot see, so under it every hand-
+// off would be reported; the worker's own tests still run there.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kQtHandOffsHidden) GTEST_SKIP() << "Qt's thread hand-offs are invisible to this ThreadSanitizer build";
+  }
+};
+class WindowForm : public WindowTest {};
+class WindowSettings : public WindowTest {};
+class WindowUpdate : public WindowTest {};
+class WindowSearch : public WindowTest {};
+
 // Points the settings at a fresh folder for as long as it lives.
 class ConfigFolder {
  public:

@@ -40,7 +40,7 @@ const char *const kLeafControls[] = {
 
 }  // namespace
 
-TEST(WindowForm, FirstStartShowsTheDefaults) {
+TEST_F(WindowForm, FirstStartShowsTheDefaults) {
   ConfigFolder config;
   Widget window;
   EXPECT_TRUE(Control<QRadioButton>(window, "rbUsb")->isChecked());
@@ -65,7 +65,7 @@ TEST(WindowForm, FirstStartShowsTheDefaults) {
 
 // Chinese locales get the window's own (Chinese) texts, every other locale
 // the English catalogue.
-TEST(WindowForm, TextsFollowTheLocale) {
+TEST_F(WindowForm, TextsFollowTheLocale) {
   ConfigFolder config;
   struct Case {
     const char *locale;
@@ -97,7 +97,7 @@ TEST(WindowForm, TextsFollowTheLocale) {
 
 // Every control is on screen, inside the window, clear of the others and
 // tall enough to hit.
-TEST(WindowForm, EveryControlIsShownInItsPlace) {
+TEST_F(WindowForm, EveryControlIsShownInItsPlace) {
   ConfigFolder config;
   Catalogue english{QLocale("en_US")};
   Widget window;
@@ -124,7 +124,7 @@ TEST(WindowForm, EveryControlIsShownInItsPlace) {
   EXPECT_GT(serial->width(), serial->fontMetrics().horizontalAdvance("/dev/ttyUSB0"));
 }
 
-TEST(WindowForm, MessagesShowTheirTimeOfDay) {
+TEST_F(WindowForm, MessagesShowTheirTimeOfDay) {
   ConfigFolder config;
   Widget window;
   ASSERT_TRUE(QMetaObject::invokeMethod(&window, "onMessage", Qt::DirectConnection, Q_ARG(QString, "Opening Port")));
@@ -132,7 +132,7 @@ TEST(WindowForm, MessagesShowTheirTimeOfDay) {
   EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Opening Port$").match(shown).hasMatch()) << shown.toStdString();
 }
 
-TEST(WindowForm, PortRecordFollowsTheChosenPort) {
+TEST_F(WindowForm, PortRecordFollowsTheChosenPort) {
   ConfigFolder config;
   Widget window;
   auto *rbCom = Control<QRadioButton>(window, "rbCom");
@@ -191,7 +191,7 @@ TEST(WindowForm, PortRecordFollowsTheChosenPort) {
 
 // A serial device given on the command line (a pseudo-terminal the system
 // does not list) survives the refill that pressing the list does.
-TEST(WindowForm, AddedSerialPortSurvivesARefill) {
+TEST_F(WindowForm, AddedSerialPortSurvivesARefill) {
   ConfigFolder config;
   Widget window;
   window.show();

@@ -38,7 +38,7 @@ void ExpectDefaults(Widget &window) {
 
 }  // namespace
 
-TEST(WindowSettings, ComCheckedAndARelativeFirmwarePathAreLoaded) {
+TEST_F(WindowSettings, ComCheckedAndARelativeFirmwarePathAreLoaded) {
   ConfigFolder config;
   WriteText(config.SettingsPath(),
             "[Port]\nCom\\isChecked=true\nNet\\isChecked=false\nUsb\\isChecked=false\n"
@@ -52,7 +52,7 @@ TEST(WindowSettings, ComCheckedAndARelativeFirmwarePathAreLoaded) {
   EXPECT_TRUE(Control<QLabel>(window, "labelInfo")->text().isEmpty());
 }
 
-TEST(WindowSettings, ClosingSavesWhatTheNextStartShows) {
+TEST_F(WindowSettings, ClosingSavesWhatTheNextStartShows) {
   ConfigFolder config;
   {
     Widget window;
@@ -75,14 +75,14 @@ TEST(WindowSettings, ClosingSavesWhatTheNextStartShows) {
 }
 
 // A value that is not one of the list's items leaves the default chosen.
-TEST(WindowSettings, UnknownRatesLeaveTheDefaults) {
+TEST_F(WindowSettings, UnknownRatesLeaveTheDefaults) {
   ConfigFolder config;
   WriteText(config.SettingsPath(), "[Port]\nCom\\StartBaudrate=9601\nCom\\UpdateBaudrate=fast\n");
   Widget window;
   ExpectDefaults(window);
 }
 
-TEST(WindowSettings, AnUnusableFileGivesTheDefaultsAndIsKept) {
+TEST_F(WindowSettings, AnUnusableFileGivesTheDefaultsAndIsKept) {
   struct Case {
     const char *name;
     std::function<void(const QString &)> make;

@@ -67,7 +67,7 @@ QString PortText(const MaintenancePrinter &printer) { return QString::number(pri
 
 // The picture of the window in the README (docs/flashdesk.png) is the one
 // this test takes once the update is done.
-TEST(WindowUpdate, OverUdpTheImageArrivesWhole) {
+TEST_F(WindowUpdate, OverUdpTheImageArrivesWhole) {
   const QString out = TempPath("udp-received.bin");
   MaintenancePrinter printer({"--program-out", out.toStdString()});
   ASSERT_TRUE(printer.Ready());
@@ -113,7 +113,7 @@ TEST(WindowUpdate, OverUdpTheImageArrivesWhole) {
 // Over a serial line the rate goes up for the transfer when the update rate
 // is higher, and the update carries on at the start rate when the printer
 // ignores the change.
-TEST(WindowUpdate, OverASerialLineWithItsRateChange) {
+TEST_F(WindowUpdate, OverASerialLineWithItsRateChange) {
   struct Case {
     const char *name;
     std::vector<std::string> printerArgs;
@@ -165,7 +165,7 @@ TEST(WindowUpdate, OverASerialLineWithItsRateChange) {
 
 // Bad choices end the update before anything is sent, with a message that
 // says what was wrong, and give the form back.
-TEST(WindowUpdate, BadChoicesSayWhatIsWrongAndSendNothing) {
+TEST_F(WindowUpdate, BadChoicesSayWhatIsWrongAndSendNothing) {
   MaintenancePrinter printer;
   ASSERT_TRUE(printer.Ready());
   const QString port = PortText(printer);
@@ -246,7 +246,7 @@ TEST(WindowUpdate, BadChoicesSayWhatIsWrongAndSendNothing) {
 // A printer that goes away in the middle: the window says the update
 // failed, never that it succeeded, keeps running its event loop and gives
 // the form back.
-TEST(WindowUpdate, APrinterThatDisappearsFailsTheUpdate) {
+TEST_F(WindowUpdate, APrinterThatDisappearsFailsTheUpdate) {
   const QString out = TempPath("gone-received.bin");
   auto printer = std::make_unique<MaintenancePrinter>(
       std::vector<std::string>{"--pty", "--pace", "--baud", "9600", "--program-out", out.toStdString()});
@@ -278,7 +278,7 @@ TEST(WindowUpdate, APrinterThatDisappearsFailsTheUpdate) {
 
 // Closing the window during an update ends it: the work thread stops, the
 // printer gets nothing more and never a finished program.
-TEST(WindowUpdate, ClosingTheWindowEndsTheUpdate) {
+TEST_F(WindowUpdate, ClosingTheWindowEndsTheUpdate) {
   const QString out = TempPath("closed-received.bin");
   MaintenancePrinter printer({"--program-out", out.toStdString(), "--delay", "20"});
   ASSERT_TRUE(printer.Ready());
@@ -306,7 +306,7 @@ TEST(WindowUpdate, ClosingTheWindowEndsTheUpdate) {
   EXPECT_FALSE(QFileInfo::exists(out));
 }
 
-TEST(WindowSearch, PressingSearchWhileASearchRunsDoesNothing) {
+TEST_F(WindowSearch, PressingSearchWhileASearchRunsDoesNothing) {
   // A search broadcasts: it may only run inside a private network
   // namespace, once the library offers it (ROLLWISE_TOOL_ENUMERATION).
   GTEST_SKIP() << "waits for the library's network search";

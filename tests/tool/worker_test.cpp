@@ -3,6 +3,9 @@
 // the packet size query, the small operations and lost printers.
 #include <QFileInfo>
 
+#include <chrono>
+#include <thread>
+
 #include "flashdesk_fixture.h"
 
 using namespace fdtest;
@@ -202,4 +205,49 @@ TEST(Worker, FontDownloadNeedsEveryFile) {
   worker.doDownloadFonts(Udp(printer), Quick(), {a, b});
   EXPECT_EQ(log.messages, QStringList{"Unable Read File " + b.fileName + ": No such file or directory"});
   EXPECT_TRUE(written.Raw().empty());
+}
+
+// What the window does when it closes, from another thread: a running
+// update or a wait for a starting printer ends, and nothing new starts.
+TEST(Worker, AbortFromAnotherThreadEndsTheOperation) {
+  const QString out = TempPath("aborted-received.bin");
+  MaintenancePrinter printer({"--program-out", out.toStdString(), "--delay", "10"});
+  ASSERT_TRUE(printer.Ready());
+  const QString firmware = TempPath("aborted-fw.bin");
+  WriteBytes(firmware, rwtest::Program(64 * 1024));
+  VqUpdateProgramParameters update;
+  update.beginFinishCmd = 0x2F;
+  update.dataCmd = 0x2E;
+  update.fileName = firmware;
+  {
+    WorkObject worker;
+    WorkerLog log(&worker);
+    std::thread aborter;
+    QObject::connect(&worker, &WorkObject::onMessage, [&](const QString &m) {
+      if (m.endsWith("...1.17%")) aborter = std::thread([&] { worker.abort(); });
+    });
+    worker.doUpdateProgram(Udp(printer), Quick(1000, 20), update);
+    ASSERT_TRUE(aborter.joinable());
+    aborter.join();
+    EXPECT_EQ(log.finishedCount, 1);
+    EXPECT_EQ(log.messages.back(), "Update Failed: canceled");
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    WorkerLog after(&worker);
+    worker.doCommunicationTest(Udp(printer), Quick());
+    EXPECT_EQ(after.messages, QStringList({"Opening Port ... printer", "Open Port Failed printer: canceled"}));
+  }
+  {
+    // A printer that never starts: only the abort ends the wait.
+    WorkObject worker;
+    WorkerLog log(&worker);
+    std::thread aborter([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      worker.abort();
+    });
+    worker.doStopAtBoot(Udp(printer), Quick());
+    aborter.join();
+    EXPECT_EQ(log.finishedCount, 1);
+    EXPECT_EQ(log.messages.back(), "Failed to stop at boot");
+  }
 }
