@@ -22,7 +22,9 @@
 #include <ostream>
 
 #include "maintenance/maintenance_fixture.h"
+#include "support/netns.h"
 #include "tool/app_setup.h"
+#include "tool/library_enumeration.h"
 #include "tool/widget.h"
 #include "tool/work_object.h"
 
@@ -53,11 +55,14 @@ inline constexpr bool kQtHandOffsHidden = false;
 // Tests of the window, which runs Qt threads: its work thread and queued
 // calls between them. A Qt not built for ThreadSanitizer passes work between
 // threads through futexes the sanitizer cannot see, so under it every hand-
-// off would be reported; the worker's own tests still run there.
+// off would be reported; the worker's own tests still run there. A window
+// that can search the network broadcasts as it opens: then its tests run
+// in a private network namespace.
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (kQtHandOffsHidden) GTEST_SKIP() << "Qt's thread hand-offs are invisible to this ThreadSanitizer build";
+    if (NetworkSearchAvailable() && !rwtest::RunInPrivateNetwork()) GTEST_SKIP() << "ran in a private network";
   }
 };
 class WindowForm : public WindowTest {};

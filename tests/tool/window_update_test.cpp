@@ -307,7 +307,17 @@ TEST_F(WindowUpdate, ClosingTheWindowEndsTheUpdate) {
 }
 
 TEST_F(WindowSearch, PressingSearchWhileASearchRunsDoesNothing) {
-  // A search broadcasts: it may only run inside a private network
-  // namespace, once the library offers it (ROLLWISE_TOOL_ENUMERATION).
-  GTEST_SKIP() << "waits for the library's network search";
+  if (!NetworkSearchAvailable()) GTEST_SKIP() << "waits for the library's network search (ROLLWISE_TOOL_ENUMERATION)";
+  ConfigFolder config;
+  Widget window;  // searches at once
+  auto *search = Control<QPushButton>(window, "btnSearchNetPrinter");
+  auto *address = Control<QComboBox>(window, "cbxNetAddress");
+  ASSERT_TRUE(window.discoverThread().isRunning());
+  EXPECT_FALSE(search->isEnabled());
+  // A second search would start by clearing the found addresses.
+  address->addItem("127.0.0.1");
+  ASSERT_TRUE(QMetaObject::invokeMethod(&window, "on_btnSearchNetPrinter_clicked", Qt::DirectConnection));
+  EXPECT_EQ(address->count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return search->isEnabled(); }, 10000));
+  EXPECT_FALSE(window.discoverThread().isRunning());
 }
