@@ -167,7 +167,7 @@ int LatencyFigures(int argc, char **argv, const QString &folder) {
   std::sort(lateMs.begin(), lateMs.end());
   const double worst = lateMs.empty() ? 1e9 : lateMs.back();
   const double p99 = lateMs.empty() ? 1e9 : lateMs[lateMs.size() * 99 / 100];
-  std::printf("%d updates of 1 MiB from the window over UDP: %s, %.2f s each, %d messages shown\n", kUpdates,
+  std::printf("%d updates of 1 MiB from the window over UDP: %s, %.2f s each, %d messages reported\n", kUpdates,
               exact ? "byte-exact" : "FAILED", updatingMs / 1000.0 / kUpdates, messages);
   std::printf("window thread lateness during it, ms: 99%% %.1f, worst %.1f over %zu ticks of %d ms (target < %.0f)\n",
               p99, worst, lateMs.size(), kTickMs, kLatencyTargetMs);

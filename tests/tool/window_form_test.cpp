@@ -130,8 +130,9 @@ TEST_F(WindowForm, EveryControlIsShownInItsPlace) {
 TEST_F(WindowForm, MessagesShowTheirTimeOfDay) {
   ConfigFolder config;
   Widget window;
+  auto *label = Control<QLabel>(window, "labelInfo");
   ASSERT_TRUE(QMetaObject::invokeMethod(&window, "onMessage", Qt::DirectConnection, Q_ARG(QString, "Opening Port")));
-  const QString shown = Control<QLabel>(window, "labelInfo")->text();
+  const QString shown = label->text();
   EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d Opening Port$").match(shown).hasMatch()) << shown.toStdString();
 }
 
