@@ -107,7 +107,9 @@ class WorkerLog : public QObject {
     connect(worker, &WorkObject::onMessage, this, [this](const QString &m) { messages << m; });
     for (auto finished : {&WorkObject::onUpdateProgramFinished, &WorkObject::onWriteFlashFinished,
                           &WorkObject::onCommunicationTestFinished, &WorkObject::onClearParametersFinished,
-                          &WorkObject::onStopAtBootFinished, &WorkObject::onDownloadFontsFinished})
+                          &WorkObject::onStopAtBootFinished, &WorkObject::onDownloadFontsFinished,
+                          &WorkObject::onDownloadConfigBoardFlashFinished,
+                          &WorkObject::onDownloadConfigBoardV2FlashFinished})
       connect(worker, finished, this, [this] { ++finishedCount; });
     connect(worker, &WorkObject::onReadFlashFinished, this,
             [this](bool ok, VqReadFlashParameters, QByteArray bytes) {

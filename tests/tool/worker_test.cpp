@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "flashdesk_fixture.h"
@@ -190,23 +191,6 @@ TEST(Worker, AVanishedNetworkPrinterFailsTheUpdate) {
   EXPECT_FALSE(QFileInfo::exists(out));
 }
 
-// A file that cannot be read stops a font download before anything is sent.
-TEST(Worker, FontDownloadNeedsEveryFile) {
-  MaintenancePrinter printer;
-  ASSERT_TRUE(printer.Ready());
-  const QString font = TempPath("font-a.bin");
-  WriteBytes(font, rwtest::Program(100));
-  WrittenLog written;
-  WorkObject worker;
-  WorkerLog log(&worker);
-  VqWriteFlashParameters a = Record(kCmdClear, 0, 0, ""), b = a;
-  a.fileName = font;
-  b.fileName = font + ".gone";
-  worker.doDownloadFonts(Udp(printer), Quick(), {a, b});
-  EXPECT_EQ(log.messages, QStringList{"Unable Read File " + b.fileName + ": No such file or directory"});
-  EXPECT_TRUE(written.Raw().empty());
-}
-
 // What the window does when it closes, from another thread: a running
 // update or a wait for a starting printer ends, and nothing new starts.
 TEST(Worker, AbortFromAnotherThreadEndsTheOperation) {
@@ -249,5 +233,69 @@ TEST(Worker, AbortFromAnotherThreadEndsTheOperation) {
     aborter.join();
     EXPECT_EQ(log.finishedCount, 1);
     EXPECT_EQ(log.messages.back(), "Failed to stop at boot");
+  }
+}
+
+// The board downloads gather their records in a fixed order, files read
+// first (ini, program, flash fonts); the second kind takes font and extra
+// records with their data as given. A file that cannot be read stops a
+// download before anything is sent.
+TEST(Worker, DownloadsSendTheirRecordsInOrderAndNeedEveryFile) {
+  MaintenancePrinter printer;
+  ASSERT_TRUE(printer.Ready());
+  const QString file = TempPath("board.bin");
+  WriteBytes(file, rwtest::Program(10));
+  auto fromFile = [&](uint32_t para) {
+    VqWriteFlashParameters r = Record(kCmdClear, para, 0, "");
+    r.fileName = file;
+    return r;
+  };
+  auto paras = [](WrittenLog &written) {
+    std::vector<uint32_t> seen;
+    for (const auto &p : written.Packets(kCmdClear)) seen.push_back(p.para);
+    return seen;
+  };
+  {
+    WrittenLog written;
+    WorkObject worker;
+    WorkerLog log(&worker);
+    worker.doDownloadConfigBoardFlash(Udp(printer), Quick(), true, {fromFile(0x100)}, true, {fromFile(0x200)}, true,
+                                      {fromFile(0x300)}, 10, true, {fromFile(0x400)});
+    EXPECT_EQ(paras(written), (std::vector<uint32_t>{0x100, 0x200, 0x400}));
+    EXPECT_TRUE(log.messages.back().startsWith("All Download Success"));
+  }
+  {
+    WrittenLog written;
+    WorkObject worker;
+    WorkerLog log(&worker);
+    worker.doDownloadConfigBoardV2Flash(Udp(printer), Quick(), false, {fromFile(0x100)}, true, {fromFile(0x200)}, true,
+                                        {Record(kCmdClear, 0x300, 5, "font")}, true,
+                                        {Record(kCmdClear, 0x500, 5, "extra")});
+    EXPECT_EQ(paras(written), (std::vector<uint32_t>{0x200, 0x300, 0x500}));
+    EXPECT_TRUE(log.messages.back().startsWith("All Download Success"));
+  }
+  VqWriteFlashParameters missing = fromFile(0x200);
+  missing.fileName = file + ".gone";
+  const QString why = missing.fileName + ": No such file or directory";
+  struct Case {
+    std::function<void(WorkObject &)> run;
+    QString message;
+  } unreadable[] = {
+      {[&](WorkObject &w) {
+         w.doDownloadConfigBoardFlash(Udp(printer), Quick(), true, {fromFile(0x100)}, true, {missing}, false, {}, 0,
+                                      false, {});
+       },
+       QString::fromUtf8("读取文件失败") + why},
+      {[&](WorkObject &w) { w.doDownloadFonts(Udp(printer), Quick(), {fromFile(0x100), missing}); },
+       "Unable Read File " + why},
+  };
+  for (const Case &c : unreadable) {
+    WrittenLog written;
+    WorkObject worker;
+    WorkerLog log(&worker);
+    c.run(worker);
+    EXPECT_EQ(log.finishedCount, 1);
+    EXPECT_EQ(log.messages, QStringList{c.message});
+    EXPECT_TRUE(written.Raw().empty());
   }
 }
