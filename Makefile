@@ -3,7 +3,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build run test bench test-asan test-tsan fuzz install clean
+.PHONY: all deps build run flashdesk test bench test-asan test-tsan fuzz install clean
 
 all: build
 
@@ -18,6 +18,9 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	@scripts/run-demo $(BUILD)
+
+flashdesk: build
+	@scripts/run-flashdesk $(BUILD)
 
 test: build
 	scripts/run-tests $(BUILD)
