@@ -159,6 +159,7 @@ int JX_Proto_RecvDataWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned
       size_t copied = 0, limit = static_cast<size_t>(data_length);
       for (const ReplyRecord &r : replies) {
         size_t n = std::min(r.data.size(), limit - copied);
+        if (n == 0) continue;  // an empty reply's data() may be null
         std::memcpy(out + copied, r.data.data(), n);
         copied += n;
       }

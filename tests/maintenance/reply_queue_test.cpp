@@ -102,6 +102,14 @@ TEST_F(PlayedDevice, ABlockReadTakesFromEachReplyOnlyWhatItsRequestAskedFor) {
   device.join();
   EXPECT_EQ(received, 600);
   EXPECT_EQ(got, std::string(256, 'A') + std::string(256, 'B') + std::string(88, 'C'));
+
+  // Replies without data (a read past the end of the flash) copy nothing.
+  device = Answer(3 * 12, {Reply(0x2C, 0x800), Reply(0x2C, 0x900), Reply(0x2C, 0xA00)});
+  got.assign(600, '.');
+  EXPECT_EQ(JX_Proto_RecvDataWithRetry(handle, 0xFF, 0x2C, 0x800, 1000, 1000, 600, got.data(), &received, 1), 1);
+  device.join();
+  EXPECT_EQ(received, 0);
+  EXPECT_EQ(got, std::string(600, '.'));
 }
 
 }  // namespace
