@@ -250,7 +250,7 @@ TEST(VirtualPrinter, CommandLineAndControlPort) {
   EXPECT_EQ(vp.Control("offline maybe").rfind("error", 0), 0u);
   EXPECT_EQ(vp.Control("error 0x1000000").rfind("error", 0), 0u) << "three error bytes at most";
   EXPECT_EQ(vp.Control("error 0x10203"), "ok");
-  EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x10203 silent=0 received=0 printed=0 buffered=0");
+  EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x10203 silent=0 received=0 printed=0 buffered=0 states=paper-jam,cutter-error");
   EXPECT_EQ(vp.Control("quit"), "ok");
   EXPECT_EQ(vp.Stop(), 0);
 }
