@@ -51,11 +51,11 @@ RWSIM_DOT_LOOP std::vector<uint8_t> EncodePng(const Bitmap &bmp) {
   const size_t rowBytes = (size_t(width) + 7) / 8;
 
   // Filter byte 0 (none) before each row; a set bit is a white dot.
-  std::vector<uint8_t> raw((rowBytes + 1) * height, 0);
+  std::vector<uint8_t> raw((rowBytes + 1) * height, 0xFF);
   const size_t wholeBytes = size_t(bmp.Width()) / 8;
   for (int y = 0; y < height; ++y) {
-    uint8_t *row = raw.data() + (rowBytes + 1) * y + 1;
-    std::memset(row, 0xFF, rowBytes);
+    uint8_t *row = raw.data() + (rowBytes + 1) * y;
+    *row++ = 0;
     if (y >= bmp.Height() || bmp.Width() == 0) continue;
     const uint8_t *dots = bmp.Row(y);
     for (size_t i = 0; i < wholeBytes; ++i) row[i] = PackEight(dots + 8 * i);
