@@ -833,22 +833,54 @@ JX_API int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char 
  * printer's answer, within about 1 ms.
  *
  * The error and information status words are the printer's: the error
- * status has three bytes (bits 0-23), the information status one (bits
- * 0-7); the rest stay 0. What each bit means is up to the printer's
- * firmware; the information bits named here are those rollwise-vprinter
- * reports. */
-#define ROLLWISE_ERROR_STATUS_MASK UINT64_C(0xFFFFFF) /**< the bits an error status can carry */
-#define ROLLWISE_INFO_STATUS_MASK UINT64_C(0xFF)      /**< the bits an information status can carry */
-#define ROLLWISE_INFO_OFFLINE UINT64_C(0x01)          /**< not printing: off-line or in error */
-#define ROLLWISE_INFO_DATA_WAITING UINT64_C(0x02)     /**< received data still waits to be printed */
+ * status has three bytes (bits 0-23; byte 0 arrives in type 0 packets,
+ * bytes 1 and 2 in type 6 packets), the information status one (bits 0-7);
+ * the rest stay 0. What each bit means is up to the printer's firmware;
+ * the bits named here are those rollwise-vprinter reports, and its answers
+ * to DLE EOT 1..4 (below) always agree with them.
+ *
+ * Error status: any bit set stops printing (ROLLWISE_INFO_OFFLINE follows,
+ * and a print-result query in status push mode gives up). Paper out and an
+ * open cover last until the paper is in or the cover shut; recoverable
+ * errors end with JX_Printer_ClearPrinterError once their cause is gone;
+ * auto-recoverable errors end by themselves; unrecoverable ones need the
+ * printer restarted. */
+#define ROLLWISE_ERROR_STATUS_MASK UINT64_C(0xFFFFFF)   /**< the bits an error status can carry */
+#define ROLLWISE_ERROR_PAPER_JAM UINT64_C(0x01)         /**< paper jammed in the mechanism (recoverable) */
+#define ROLLWISE_ERROR_CUTTER UINT64_C(0x02)            /**< the auto-cutter failed (recoverable) */
+#define ROLLWISE_ERROR_PAPER_OUT UINT64_C(0x04)         /**< no roll paper: printing stopped at its end */
+#define ROLLWISE_ERROR_COVER_OPEN UINT64_C(0x08)        /**< the paper cover is open */
+#define ROLLWISE_ERROR_HEAD_TOO_HOT UINT64_C(0x10)      /**< print head too hot (auto-recoverable: it cools) */
+#define ROLLWISE_ERROR_UNRECOVERABLE UINT64_C(0x20)     /**< internal fault, e.g. memory or head (unrecoverable) */
+#define ROLLWISE_ERROR_MARK_NOT_FOUND UINT64_C(0x40)    /**< no label gap or black mark found (recoverable) */
+#define ROLLWISE_ERROR_VOLTAGE UINT64_C(0x80)           /**< supply voltage out of range (unrecoverable) */
+#define ROLLWISE_ERROR_RESERVED_MASK UINT64_C(0xFFFF00) /**< bytes 1 and 2: reserved (if set: recoverable) */
+/* Information status: conditions that do not stop printing by themselves. */
+#define ROLLWISE_INFO_STATUS_MASK UINT64_C(0xFF)         /**< the bits an information status can carry */
+#define ROLLWISE_INFO_OFFLINE UINT64_C(0x01)             /**< not printing: off-line, or any error status bit */
+#define ROLLWISE_INFO_DATA_WAITING UINT64_C(0x02)        /**< received data still waits to be printed */
+#define ROLLWISE_INFO_PAPER_NEAR_END UINT64_C(0x04)      /**< roll paper near its end */
+#define ROLLWISE_INFO_DRAWER_PIN3_HIGH UINT64_C(0x08)    /**< drawer kick-out connector pin 3 is high */
+#define ROLLWISE_INFO_FEED_BUTTON_PRESSED UINT64_C(0x10) /**< the feed button is held: paper is fed */
+#define ROLLWISE_INFO_RESERVED_MASK UINT64_C(0xE0)       /**< reserved, 0 */
+/* The same state in the DLE EOT answers: any error sets ROLLWISE_RT1_OFFLINE
+ * (as the off-line state does); paper out sets ROLLWISE_RT2_PAPER_END_STOP
+ * and ROLLWISE_RT4_PAPER_OUT, an open cover ROLLWISE_RT2_COVER_OPEN; every
+ * other error sets ROLLWISE_RT2_ERROR and its kind in DLE EOT 3 (a jam, a
+ * missing mark or a reserved bit ROLLWISE_RT3_RECOVERABLE_ERROR, the cutter
+ * ROLLWISE_RT3_CUTTER_ERROR, unrecoverable ones ROLLWISE_RT3_UNRECOVERABLE_ERROR,
+ * heat ROLLWISE_RT3_AUTO_RECOVERABLE_ERROR with ROLLWISE_RT1_WAITING_FOR_RECOVERY).
+ * Paper near its end sets ROLLWISE_RT4_PAPER_NEAR_END, the drawer signal
+ * ROLLWISE_RT1_DRAWER_PIN3_HIGH, the feed button ROLLWISE_RT1_FEED_BUTTON_PRESSED
+ * and ROLLWISE_RT2_FEEDING_BY_BUTTON. */
 JX_API int JX_Printer_GetPrinterStatusInfo(JX_HANDLE handle, uint64_t *error_status, uint64_t *info_status,
                                            uint64_t *time_ms);
 JX_API int JX_Printer_GetPrinterPrintedInfo(JX_HANDLE handle, unsigned int *printed, uint64_t *time_ms);
 JX_API int JX_Printer_GetPrinterReceivedInfo(JX_HANDLE handle, unsigned int *received, uint64_t *time_ms);
-/** The printer's three resolution values; the third is its dots per unit of
- *  the label position adjustment. The other two are the printer's (the
- *  virtual printer reports 203 dots per inch, 72 mm print width, 8 dots
- *  per mm). */
+/** The printer's three resolution values (type 1 packets): the first is its
+ *  print resolution in dots per inch, the second its print width in mm, the
+ *  third its dots per mm, which is also the unit of the label position
+ *  adjustment (rollwise-vprinter: 203, 72 and 8). All 0 before a packet. */
 JX_API int JX_Printer_GetPrinterResolutionInfo(JX_HANDLE handle, int *first, int *second, int *third);
 /** Label position adjustment A and B in the printer's unit (dots divided by
  *  the third resolution value); 0 and nothing written while that is unknown. */

@@ -1,7 +1,5 @@
 #include "sim/context.h"
 
-#include <chrono>
-
 namespace rwsim {
 
 void Output::Line(const std::string &text) {
@@ -30,19 +28,6 @@ void Output::Hex(const char *direction, const std::string &tag, const uint8_t *d
     line += '\n';
     std::fputs(line.c_str(), stderr);
   }
-}
-
-void ExitLatch::Request() {
-  {
-    std::lock_guard lock(mutex_);
-    requested_ = true;
-  }
-  changed_.notify_all();
-}
-
-bool ExitLatch::WaitFor(unsigned ms) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return requested_; });
 }
 
 }  // namespace rwsim

@@ -2,12 +2,12 @@
 // the console output and the settings given on the command line.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "sim/event_loop.h"
 #include "sim/printer_core.h"
 
 namespace rwsim {
@@ -31,24 +31,13 @@ struct Settings {
   unsigned pushIntervalMs = 1000;  // periodic status packets in push mode
 };
 
-// Set by a signal or the control port's "quit"; main() waits on it.
-class ExitLatch {
- public:
-  void Request();
-  // True once requested; waits at most `ms` for it.
-  bool WaitFor(unsigned ms);
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool requested_ = false;
-};
-
 struct Context {
   Output out;
   Settings settings;
+  // Every service waits here; main() runs it until a signal or "quit". It
+  // outlives the printer, whose print thread may still post answers.
+  EventLoop loop;
   PrinterCore core;
-  ExitLatch exit;
 };
 
 }  // namespace rwsim

@@ -1,17 +1,22 @@
 #include "sim/control_service.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
+
+#include "sim/printer_status.h"
 
 namespace rwsim {
 namespace {
 
 constexpr size_t kMaxLine = 256;
+constexpr size_t kMaxPending = 16 * kMaxLine;  // lines queued behind a wait-printed
+constexpr auto kPrintedPoll = std::chrono::milliseconds(2);
 
 bool ParseSwitch(const std::string &word, bool *on) {
   if (word == "on" || word == "1") return *on = true, true;
@@ -39,8 +44,8 @@ std::string ControlService::Execute(Context &ctx, const std::string &line) {
   PrinterCore &core = ctx.core;
   bool on = false;
   unsigned long n = 0;
-  if (command == "offline" && ParseSwitch(arg, &on)) {
-    core.SetOffline(on);
+  if (const NamedState *state = FindState(command); state && ParseSwitch(arg, &on)) {
+    core.SetState(*state, on);
   } else if (command == "silent" && ParseSwitch(arg, &on)) {
     core.SetSilent(on);
   } else if (command == "error" && ParseNumber(arg, &n) && n <= 0xFFFFFFul) {
@@ -56,78 +61,103 @@ std::string ControlService::Execute(Context &ctx, const std::string &line) {
     std::snprintf(text, sizeof text, "ok offline=%d error=0x%X silent=%d received=%u printed=%u buffered=%zu",
                   core.Offline() ? 1 : 0, core.Error(), core.Silent() ? 1 : 0, core.ReceivedCount(),
                   core.PrintedCount(), core.Buffered());
-    return text;
-  } else if (command == "wait-printed" && ParseNumber(arg, &n)) {
-    if (!core.WaitPrinted(static_cast<unsigned>(n > 600000 ? 600000 : n))) return "error still printing";
+    const std::string states = StateNames(core.Error(), core.Conditions());
+    return states.empty() ? text : text + (" states=" + states);
   } else if (command == "quit" && arg.empty()) {
-    ctx.exit.Request();
+    ctx.loop.Quit();
   } else {
     return "error unknown command: " + line.substr(0, 64);
   }
   return "ok";
 }
 
+
 bool ControlService::Start(std::string *error) {
   auto bound = BindSocket(at_, SOCK_STREAM, error);
   if (!bound) return false;
   listenFd_ = bound->fd;
-  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   ctx_.out.Line("control " + ToText(bound->bound));
-  thread_ = std::thread([this] { Loop(); });
+  ctx_.loop.Watch(listenFd_, EPOLLIN, [this](uint32_t) { Accept(); });
   return true;
 }
 
-bool ControlService::Woken() {
-  pollfd p{wake_, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0;
+void ControlService::Accept() {
+  int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return;
+  auto client = std::make_unique<Client>(ctx_.loop, fd);
+  Client &c = *client;
+  clients_[fd] = std::move(client);
+  ctx_.loop.Watch(fd, EPOLLIN, [this, &c](uint32_t) { OnReadable(c); });
 }
 
-void ControlService::Loop() {
-  while (!Woken()) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) <= 0 || (fds[1].revents & POLLIN)) continue;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) {
-      Serve(fd);
-      ::close(fd);
-    }
-  }
-}
-
-// One client at a time: commands are rare and short.
-void ControlService::Serve(int fd) {
-  std::string pending;
+void ControlService::OnReadable(Client &client) {
   char buffer[512];
-  for (;;) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) <= 0) continue;
-    if (fds[1].revents & POLLIN) return;
-    ssize_t k = ::recv(fd, buffer, sizeof buffer, 0);
-    if (k <= 0) return;
-    pending.append(buffer, static_cast<size_t>(k));
-    size_t eol;
-    while ((eol = pending.find('\n')) != std::string::npos) {
-      std::string line = pending.substr(0, eol);
-      pending.erase(0, eol + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      std::string answer = Execute(ctx_, line) + "\n";
-      if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return;
+  ssize_t k = ::recv(client.fd, buffer, sizeof buffer, 0);
+  if (k < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (k <= 0) return Close(client.fd);
+  client.pending.append(buffer, static_cast<size_t>(k));
+  // Commands are short: a client that sends more is not a control client.
+  if (client.pending.size() > kMaxPending) return Close(client.fd);
+  Answer(client);
+}
+
+void ControlService::Answer(Client &client) {
+  if (client.waiting) return;
+  size_t eol;
+  while ((eol = client.pending.find('\n')) != std::string::npos) {
+    std::string line = client.pending.substr(0, eol);
+    client.pending.erase(0, eol + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::istringstream in(line);
+    std::string command, arg;
+    unsigned long ms = 0;
+    in >> command >> arg;
+    if (command == "wait-printed" && ParseNumber(arg, &ms)) {
+      client.waiting = true;
+      client.waitUntil = EventLoop::Clock::now() + std::chrono::milliseconds(std::min(ms, 600000ul));
+      return AwaitPrinted(client);  // goes on with the lines after it
+    } else if (!Reply(client, Execute(ctx_, line))) {
+      return;
     }
-    if (pending.size() > kMaxLine) return;  // not a control client
   }
+  if (client.pending.size() > kMaxLine) Close(client.fd);
+}
+
+// The print thread keeps no list of waiters; the answer looks again every
+// few milliseconds, as a host polling the printer would.
+void ControlService::AwaitPrinted(Client &client) {
+  const bool printed = ctx_.core.WaitPrinted(0);
+  if (!printed && EventLoop::Clock::now() < client.waitUntil) {
+    client.waitTimer.After(kPrintedPoll, [this, &client] { AwaitPrinted(client); });
+    return;
+  }
+  client.waiting = false;
+  if (Reply(client, printed ? "ok" : "error still printing")) Answer(client);
+}
+
+bool ControlService::Reply(Client &client, const std::string &answer) {
+  const std::string line = answer + "\n";
+  if (::send(client.fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size())) return true;
+  Close(client.fd);
+  return false;
+}
+
+void ControlService::Close(int fd) {
+  auto found = clients_.find(fd);
+  if (found == clients_.end()) return;
+  ctx_.loop.Forget(fd);
+  ::close(fd);
+  clients_.erase(found);
 }
 
 void ControlService::Stop() {
-  if (thread_.joinable()) {
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wake_, &one, sizeof one);
-    (void)ignored;
-    thread_.join();
+  while (!clients_.empty()) Close(clients_.begin()->first);
+  if (listenFd_ >= 0) {
+    ctx_.loop.Forget(listenFd_);
+    ::close(listenFd_);
   }
-  if (listenFd_ >= 0) ::close(listenFd_);
-  if (wake_ >= 0) ::close(wake_);
-  listenFd_ = wake_ = -1;
+  listenFd_ = -1;
 }
 
 }  // namespace rwsim

@@ -2,18 +2,26 @@
 // answers one line ("ok ..." or "error ..."), so that tests and users can
 // change the printer's behaviour while hosts are connected:
 //   offline on|off     stop printing and report off-line
-//   error BITS         report these error status bits (0 clears; 0x.. hex)
+//   STATE on|off       switch a named state (paper-out, cover-open, paper-near-end,
+//                      cutter-error, ...; see printer_status.cpp): its bit in
+//                      the error or information status, and the real-time
+//                      status bytes that go with it
+//   error BITS         set the whole error status (0 clears; 0x.. hex): the
+//                      named error states are bits of it, so this switches
+//                      them too; the information states stay as they are
 //   silent on|off      keep reading but answer nothing, push nothing
 //   hangup             close every host connection in order (FIN)
 //   reset              abort every host connection (RST)
 //   clear              drop the print data not printed yet
-//   status             flags and counters on one line
+//   status             flags and counters on one line, then "states=" and the
+//                      named states that are on (off-line shows as offline=1)
 //   wait-printed MS    answer once everything received was printed
 //   quit               end the virtual printer
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "sim/context.h"
 #include "sim/endpoint.h"
@@ -28,19 +36,31 @@ class ControlService : public Service {
   bool Start(std::string *error) override;
   void Stop() override;
 
-  // One command line to its answer; shared with other front ends.
+  // One command line to its answer (every command but wait-printed, which
+  // answers later).
   static std::string Execute(Context &ctx, const std::string &line);
 
  private:
-  void Loop();
-  void Serve(int fd);
-  bool Woken();
+  struct Client {
+    Client(EventLoop &loop, int fd) : fd(fd), waitTimer(loop) {}
+    int fd;
+    std::string pending;
+    bool waiting = false;  // for wait-printed: later lines wait their turn
+    EventLoop::Clock::time_point waitUntil;
+    LoopTimer waitTimer;
+  };
+  void Accept();
+  void OnReadable(Client &client);
+  // Answers the complete lines in order; a wait-printed holds the rest.
+  void Answer(Client &client);
+  void AwaitPrinted(Client &client);
+  bool Reply(Client &client, const std::string &answer);
+  void Close(int fd);
 
   Context &ctx_;
   Endpoint at_;
   int listenFd_ = -1;
-  int wake_ = -1;
-  std::thread thread_;
+  std::map<int, std::unique_ptr<Client>> clients_;
 };
 
 }  // namespace rwsim

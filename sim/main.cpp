@@ -2,6 +2,8 @@
 // demos and users without hardware. Every service is one command-line
 // option; see --help.
 #include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "sim/maintenance_options.h"
 #include "sim/maintenance_pty_service.h"
 #include "sim/maintenance_udp_service.h"
+#include "sim/printer_status.h"
 #include "sim/service.h"
 #include "sim/tcp_print_service.h"
 
@@ -83,6 +86,11 @@ const std::vector<Option> &Options() {
       {"--control", "HOST:PORT", "control port taking line commands (offline, error, silent, hangup, reset, ...)",
        AddService<ControlService>()},
       {"--offline", nullptr, "start off-line", [](Launch &l, const std::string &) { return l.ctx.core.SetOffline(true), true; }},
+      {"--state", "NAME", "start in this named state (listed below); may repeat",
+       [](Launch &l, const std::string &a) {
+         const NamedState *state = FindState(a);
+         return state && (l.ctx.core.SetState(*state, true), true);
+       }},
       {"--error", "BITS", "start reporting these error status bits",
        [](Launch &l, const std::string &a) {
          unsigned long v;
@@ -124,6 +132,8 @@ void Usage(FILE *to) {
     std::fprintf(to, "  %-22s %s\n", left.c_str(), o.help);
   }
   std::fprintf(to, "  %-22s %s\n", "--help", "this text");
+  std::fprintf(to, "\nNamed states (--state NAME, or \"NAME on|off\" on the control port):\n");
+  for (const auto &s : NamedStates()) std::fprintf(to, "  %-22s %s\n", s.name, s.help);
   std::fprintf(to,
                "\nStandard output gets one line per service (\"tcp 127.0.0.1:40123\"), then \"ready\".\n"
                "SIGINT or SIGTERM, or \"quit\" on the control port, ends the printer.\n");
@@ -174,7 +184,7 @@ int RenderCapture(Launch &l) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  // Signals are taken by the main thread alone (sigtimedwait below); every
+  // Signals are taken by the event loop alone (a signalfd below); every
   // thread started from here on inherits the blocked mask.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -227,10 +237,14 @@ int main(int argc, char **argv) {
     }
   }
   if (status == 0) {
+    // The stop signals arrive as a descriptor of the loop like any other.
+    const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signals >= 0) ctx.loop.Watch(signals, EPOLLIN, [&](uint32_t) { ctx.loop.Quit(); });
     ctx.out.Line("ready");
-    timespec slice{0, 100 * 1000 * 1000};
-    while (!ctx.exit.WaitFor(0)) {
-      if (sigtimedwait(&stopSignals, nullptr, &slice) > 0) break;
+    ctx.loop.Run();
+    if (signals >= 0) {
+      ctx.loop.Forget(signals);
+      ::close(signals);
     }
   }
   for (size_t i = started; i-- > 0;) launch.services[i]->Stop();

@@ -117,4 +117,14 @@ const std::vector<MaintenanceOption> &MaintenanceOptions() {
   return options;
 }
 
+std::unique_ptr<MaintenanceService> MakeMaintenanceService(Output &out, const std::string &transport) {
+  return std::make_unique<MaintenanceService>(
+      SharedMaintenanceConfig(), [&out, transport](MaintenanceService::Note kind, const std::string &line) {
+        if (kind == MaintenanceService::Note::Result)
+          out.Line(line);
+        else if (kind == MaintenanceService::Note::Problem || out.verbose)
+          out.Error(transport + " maintenance: " + line);
+      });
+}
+
 }  // namespace rwsim

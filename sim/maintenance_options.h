@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/context.h"
 #include "sim/maintenance/maintenance_service.h"
 
 namespace rwsim {
@@ -19,5 +21,10 @@ struct MaintenanceOption {
 
 const std::vector<MaintenanceOption> &MaintenanceOptions();
 MaintenanceConfig &SharedMaintenanceConfig();
+
+// A maintenance service on the shared configuration whose results go to
+// standard output and whose diagnostics go to standard error, tagged with
+// the transport ("udp", "pty").
+std::unique_ptr<MaintenanceService> MakeMaintenanceService(Output &out, const std::string &transport);
 
 }  // namespace rwsim

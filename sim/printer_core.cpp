@@ -22,14 +22,28 @@ void PrinterCore::Stop() {
   if (printer_.joinable()) printer_.join();
 }
 
-void PrinterCore::SetOffline(bool on) {
-  offline_.store(on);
+void PrinterCore::SetState(const NamedState &state, bool on) {
+  if (on) {
+    error_.fetch_or(state.errorBit);
+    conditions_.fetch_or(state.infoBit);
+  } else {
+    error_.fetch_and(~state.errorBit);
+    conditions_.fetch_and(static_cast<uint8_t>(~state.infoBit));
+  }
   Bump();
   queueChanged_.notify_all();
 }
 
+void PrinterCore::SetOffline(bool on) { SetState(*FindState("offline"), on); }
+
 void PrinterCore::SetError(uint32_t bits) {
   error_.store(bits);
+  Bump();
+  queueChanged_.notify_all();
+}
+
+void PrinterCore::ClearRecoverableErrors() {
+  error_.fetch_and(~RecoverableErrors());
   Bump();
   queueChanged_.notify_all();
 }
@@ -39,18 +53,9 @@ void PrinterCore::SetSilent(bool on) {
   Bump();
 }
 
-// ESC/POS real-time status bytes: bits 1 and 4 always set; n=1 bit 3
-// off-line, n=2 bit 6 error occurred, n=3 bit 5 unrecoverable error,
-// n=4 paper sensors (this printer never runs out).
-uint8_t PrinterCore::RealtimeStatus(int n) const {
-  const bool error = Error() != 0;
-  switch (n) {
-    case 1: return static_cast<uint8_t>(0x12 | (Stalled() ? 0x08 : 0));
-    case 2: return static_cast<uint8_t>(0x12 | (error ? 0x40 : 0));
-    case 3: return static_cast<uint8_t>(0x12 | (error ? 0x20 : 0));
-    default: return 0x12;
-  }
-}
+uint8_t PrinterCore::InfoStatus() const { return InformationStatus(Error(), Conditions(), Buffered() != 0); }
+
+uint8_t PrinterCore::RealtimeStatus(int n) const { return RealtimeStatusByte(n, Error(), Conditions()); }
 
 void PrinterCore::SetLabelAdjustment(int8_t a, int8_t b) {
   labelAdjustment_.store(static_cast<uint16_t>(static_cast<uint8_t>(a) << 8 | static_cast<uint8_t>(b)));

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "maintenance/packet_codec.h"
+#include "rollwise.h"
 #include "sim/print_interpreter.h"
+#include "sim/printer_status.h"
 
 namespace rwsim {
 
@@ -67,17 +69,26 @@ class PrinterCore {
   void Stop();
 
   // Fault switches. Off-line or an error stops printing; a silent printer
-  // reads everything and answers nothing.
+  // reads everything and answers nothing. The named states (see
+  // printer_status.h) are bits of the error status or switched information
+  // bits; SetError replaces the whole error status, named bits included.
+  void SetState(const NamedState &state, bool on);
   void SetOffline(bool on);
   void SetError(uint32_t bits);
+  // The clear-error request: ends the recoverable errors only.
+  void ClearRecoverableErrors();
   void SetSilent(bool on);
-  bool Offline() const { return offline_.load(); }
+  bool Offline() const { return (conditions_.load() & ROLLWISE_INFO_OFFLINE) != 0; }
   uint32_t Error() const { return error_.load(); }
+  // The information bits switched on by hand (see InformationStatus).
+  uint8_t Conditions() const { return conditions_.load(); }
   bool Silent() const { return silent_.load(); }
   bool Stalled() const { return Offline() || Error() != 0; }
   // Changes whenever the status a host sees changes, so links push at once.
   uint64_t StateVersion() const { return stateVersion_.load(); }
 
+  // The information status byte of the pushed packets.
+  uint8_t InfoStatus() const;
   // The answer byte to DLE EOT n (1..4).
   uint8_t RealtimeStatus(int n) const;
 
@@ -117,8 +128,9 @@ class PrinterCore {
   std::function<void(const uint8_t *, size_t)> sink_;
   MaintenanceHandler maintenance_;
 
-  std::atomic<bool> offline_{false}, silent_{false};
+  std::atomic<bool> silent_{false};
   std::atomic<uint32_t> error_{0};
+  std::atomic<uint8_t> conditions_{0};
   std::atomic<uint64_t> stateVersion_{0};
   std::atomic<uint32_t> received_{0}, printed_{0};
   std::atomic<uint16_t> labelAdjustment_{0};

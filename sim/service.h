@@ -1,7 +1,7 @@
 // A service is one way of reaching the virtual printer (print data over
-// TCP, the control port, and later maintenance over UDP or a pseudo-
-// terminal, discovery responders). main() builds them from the command
-// line, starts them all, and stops them in reverse order at exit.
+// TCP, the control port, maintenance over UDP or a pseudo-terminal). main()
+// builds them from the command line, starts them all, runs the context's
+// event loop, and stops them in reverse order once it ends.
 #pragma once
 
 #include <string>
@@ -11,10 +11,12 @@ namespace rwsim {
 class Service {
  public:
   virtual ~Service() = default;
-  // Binds and starts serving; on success prints the endpoint line
-  // ("tcp 127.0.0.1:40123") so that a launcher can parse the chosen port.
+  // Binds and watches its descriptors in the event loop; on success prints
+  // the endpoint line ("tcp 127.0.0.1:40123") so that a launcher can parse
+  // the chosen port.
   virtual bool Start(std::string *error) = 0;
-  // Stops serving and ends every thread the service started.
+  // Stops serving and closes every descriptor the service opened; on the
+  // loop's thread, after the loop ended.
   virtual void Stop() = 0;
 };
 

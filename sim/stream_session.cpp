@@ -1,13 +1,13 @@
 #include "sim/stream_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace rwsim {
@@ -18,71 +18,222 @@ uint64_t NowMs() {
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-constexpr int kIdleSliceMs = 50;        // how soon fault switches and pushes are noticed
+using std::chrono::milliseconds;
+constexpr milliseconds kPause(50);      // quiet that ends an undecided packet header
+constexpr milliseconds kIdleSlice(50);  // how soon a full buffer or a push is noticed
 constexpr unsigned kCounterPushGapMs = 100;
-constexpr int kSendPatienceMs = 2000;   // a host that reads nothing loses answers
+constexpr uint64_t kSendPatienceMs = 2000;  // a host that reads nothing loses answers
+constexpr size_t kReadChunk = 64 * 1024;
 constexpr uint16_t kProtocolVersion = 2;
 
 }  // namespace
 
-StreamSession::StreamSession(Context &ctx, int fd, Config config)
-    : ctx_(ctx), config_(std::move(config)), fd_(fd), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+StreamSession::StreamSession(Context &ctx, int fd, Config config, std::function<void(StreamSession *)> ended)
+    : ctx_(ctx), config_(std::move(config)), ended_(std::move(ended)), fd_(fd), pauseTimer_(ctx.loop),
+      tickTimer_(ctx.loop) {
   int flags = fcntl(fd_, F_GETFL);
   if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
 }
 
 StreamSession::~StreamSession() {
   if (fd_ >= 0) ::close(fd_);
-  if (wake_ >= 0) ::close(wake_);
 }
 
-void StreamSession::Ask(Request r) {
-  request_.store(r);
-  std::lock_guard lock(wakeMutex_);
-  if (wake_ < 0) return;  // the session has ended
-  uint64_t one = 1;
-  ssize_t ignored = ::write(wake_, &one, sizeof one);
-  (void)ignored;
+void StreamSession::Start() {
+  reading_ = true;
+  Rewatch();
 }
 
-void StreamSession::Stop() { Ask(kStop); }
-void StreamSession::HangUp() { Ask(kHangUp); }
-void StreamSession::Reset() { Ask(kReset); }
+void StreamSession::HangUp() {
+  ctx_.loop.Dispatch([self = shared_from_this()] { self->CloseLink(kHangUp); });
+}
+
+void StreamSession::Reset() {
+  ctx_.loop.Dispatch([self = shared_from_this()] { self->CloseLink(kReset); });
+}
+
+void StreamSession::Rewatch() {
+  if (fd_ < 0) return;
+  bool writable;
+  {
+    std::lock_guard lock(sendMutex_);
+    writable = writable_;
+  }
+  // A descriptor that waits for nothing is not watched at all: a closed
+  // peer would otherwise report itself over and over.
+  const uint32_t events = (reading_ ? uint32_t{EPOLLIN} : 0u) | (writable ? uint32_t{EPOLLOUT} : 0u);
+  if (events == 0) {
+    if (watched_) ctx_.loop.Forget(fd_);
+    watched_ = false;
+    return;
+  }
+  std::weak_ptr<StreamSession> weak = weak_from_this();
+  ctx_.loop.Watch(fd_, events, [weak](uint32_t ready) {
+    if (auto self = weak.lock()) self->OnReady(ready);
+  });
+  watched_ = true;
+}
+
+void StreamSession::OnReady(uint32_t events) {
+  if (events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) OnWritable();
+  if (fd_ >= 0 && reading_ && (events & (EPOLLIN | EPOLLERR | EPOLLHUP))) OnReadable();
+}
+
+void StreamSession::OnReadable() {
+  if (ctx_.core.BufferFull()) {
+    // The printer takes no more for now; the tick looks again.
+    reading_ = false;
+    Rewatch();
+    Tick(kIdleSlice);
+    return;
+  }
+  std::vector<uint8_t> buffer(kReadChunk);
+  const ssize_t k = ::read(fd_, buffer.data(), buffer.size());
+  if (k > 0) {
+    OnBytes(buffer.data(), static_cast<size_t>(k));
+    lastBytes_ = EventLoop::Clock::now();
+    if (!pauseTimer_.Pending()) Later(pauseTimer_, lastBytes_ + kPause, &StreamSession::OnPause);
+  } else if (k == 0) {
+    // A silent printer is as good as dead: it does not even notice the host
+    // closing, so the host's graceful close has to give up on it.
+    peerClosed_ = true;
+    reading_ = false;
+    ReleaseHeld();
+    if (!ctx_.core.Silent()) return CloseLink(kHangUp);
+    Rewatch();
+    Tick(kIdleSlice);
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    CloseLink(kStop);  // reset by the host
+  }
+}
+
+void StreamSession::OnPause() {
+  if (fd_ < 0) return;
+  // Bytes came since the timer was set: the quiet starts at the last.
+  const auto quietUntil = lastBytes_ + kPause;
+  if (EventLoop::Clock::now() < quietUntil) return Later(pauseTimer_, quietUntil, &StreamSession::OnPause);
+  ReleaseHeld();
+}
+
+void StreamSession::Later(LoopTimer &timer, EventLoop::Clock::time_point due, void (StreamSession::*then)()) {
+  std::weak_ptr<StreamSession> weak = weak_from_this();
+  timer.At(due, [weak, then] {
+    if (auto self = weak.lock()) ((*self).*then)();
+  });
+}
+
+void StreamSession::ReleaseHeld() {
+  std::vector<uint8_t> print;
+  filter_.Release(print);
+  Follow(print, 0, true);
+  ctx_.core.Enqueue(shared_from_this(), std::move(print));
+}
+
+void StreamSession::Tick(EventLoop::Clock::duration after) {
+  if (tickTimer_.Pending() || fd_ < 0) return;
+  Later(tickTimer_, EventLoop::Clock::now() + after, &StreamSession::OnTick);
+}
+
+void StreamSession::OnTick() {
+  if (fd_ < 0) return;
+  if (peerClosed_ && !ctx_.core.Silent()) return CloseLink(kHangUp);
+  if (!peerClosed_ && !reading_ && !ctx_.core.BufferFull()) {
+    reading_ = true;
+    Rewatch();
+  }
+  uint64_t now = NowMs();
+  if (pushMode_ && !ctx_.core.Silent()) {
+    if (now >= nextPushMs_) {
+      PushAll();
+    } else {
+      if (ctx_.core.StateVersion() != seenState_) {
+        seenState_ = ctx_.core.StateVersion();
+        PushStatus();
+        PushAdjustment();
+      }
+      if ((ctx_.core.ReceivedCount() != pushedReceived_ || ctx_.core.PrintedCount() != pushedPrinted_) &&
+          now - lastCounterPushMs_ >= kCounterPushGapMs)
+        PushCounters();
+    }
+  }
+  if (pushMode_ || peerClosed_ || !reading_) {
+    now = NowMs();
+    auto next = milliseconds(kIdleSlice);
+    if (pushMode_ && nextPushMs_ > now) next = std::min(next, milliseconds(nextPushMs_ - now));
+    Tick(next);
+  }
+}
 
 void StreamSession::CloseLink(Request how) {
-  std::lock_guard lock(sendMutex_);
   if (fd_ < 0) return;
-  if (how == kReset && config_.socket) {
-    linger abort{1, 0};  // close with RST instead of FIN
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-  } else if (how == kHangUp && config_.socket) {
-    // FIN first, so the host reads end of stream even if it has unread
-    // bytes in flight towards us.
-    ::shutdown(fd_, SHUT_WR);
+  if (watched_) ctx_.loop.Forget(fd_);
+  watched_ = false;
+  pauseTimer_.Cancel();
+  tickTimer_.Cancel();
+  {
+    std::lock_guard lock(sendMutex_);
+    if (how == kReset && config_.socket) {
+      linger abort{1, 0};  // close with RST instead of FIN
+      ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    } else if (how == kHangUp && config_.socket) {
+      // FIN first, so the host reads end of stream even if it has unread
+      // bytes in flight towards us.
+      ::shutdown(fd_, SHUT_WR);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    queued_.clear();
   }
-  ::close(fd_);
-  fd_ = -1;
+  // The object may outlive the link (its print data still queued), but not
+  // its descriptor.
+  if (ended_) std::exchange(ended_, nullptr)(this);
 }
 
 void StreamSession::Send(const uint8_t *data, size_t n) {
   if (n == 0 || ctx_.core.Silent()) return;
-  std::lock_guard lock(sendMutex_);
-  if (fd_ < 0) return;
-  ctx_.out.Hex("tx", config_.tag, data, n);
+  bool wantWritable = false;
+  {
+    std::lock_guard lock(sendMutex_);
+    if (fd_ < 0) return;
+    ctx_.out.Hex("tx", config_.tag, data, n);
+    const uint64_t now = NowMs();
+    if (!queued_.empty() && now - stuckSinceMs_ >= kSendPatienceMs) queued_.clear();
+    if (queued_.empty()) stuckSinceMs_ = now;
+    queued_.insert(queued_.end(), data, data + n);
+    WriteQueued();
+    wantWritable = !queued_.empty() && !writable_;
+    if (wantWritable) writable_ = true;
+  }
+  if (wantWritable) ctx_.loop.Dispatch([self = shared_from_this()] { self->Rewatch(); });
+}
+
+void StreamSession::WriteQueued() {
   size_t sent = 0;
-  const uint64_t start = NowMs();
-  while (sent < n) {
-    ssize_t k = config_.socket ? ::send(fd_, data + sent, n - sent, MSG_NOSIGNAL) : ::write(fd_, data + sent, n - sent);
+  while (sent < queued_.size()) {
+    const ssize_t k = config_.socket ? ::send(fd_, queued_.data() + sent, queued_.size() - sent, MSG_NOSIGNAL)
+                                     : ::write(fd_, queued_.data() + sent, queued_.size() - sent);
     if (k > 0) {
       sent += static_cast<size_t>(k);
+      stuckSinceMs_ = NowMs();
       continue;
     }
-    if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
-    uint64_t waited = NowMs() - start;
-    if (waited >= static_cast<uint64_t>(kSendPatienceMs)) return;
-    pollfd p{fd_, POLLOUT, 0};
-    ::poll(&p, 1, static_cast<int>(kSendPatienceMs - waited));
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK) sent = queued_.size();  // the link is gone
+    break;
   }
+  queued_.erase(queued_.begin(), queued_.begin() + static_cast<long>(sent));
+}
+
+void StreamSession::OnWritable() {
+  bool done;
+  {
+    std::lock_guard lock(sendMutex_);
+    if (fd_ < 0) return;
+    WriteQueued();
+    done = queued_.empty();
+    if (done) writable_ = false;
+  }
+  if (done) Rewatch();
 }
 
 void StreamSession::PushPacket(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) {
@@ -90,11 +241,10 @@ void StreamSession::PushPacket(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3,
   Send(packet.data(), packet.size());
 }
 
-// Information byte 0: bit 0 off-line, bit 1 data waiting to be printed.
 // Error status: the low byte in type 0, the next two in type 6.
 void StreamSession::PushStatus() {
   const uint32_t error = ctx_.core.Error();
-  const uint8_t info = static_cast<uint8_t>((ctx_.core.Stalled() ? 0x01 : 0) | (ctx_.core.Buffered() ? 0x02 : 0));
+  const uint8_t info = ctx_.core.InfoStatus();
   PushPacket(0, 0, info, static_cast<uint8_t>(error), kProtocolVersion >> 8, kProtocolVersion & 0xFF);
   PushPacket(6, static_cast<uint8_t>(error >> 16), static_cast<uint8_t>(error >> 8), 0, 0, 0);
 }
@@ -138,13 +288,14 @@ bool StreamSession::OnRealtime(const RealtimeScanner::Event &ev) {
       ctx_.core.ClearBuffer();
       return true;
     case RealtimeScanner::Event::ClearError:
-      ctx_.core.SetError(0);
+      ctx_.core.ClearRecoverableErrors();
       break;
     case RealtimeScanner::Event::PushEnable: {
       const auto &c = ev.challenge;
       handshakeAnswer_ = rw::HandshakeAnswer(c.r1, c.r2, c.r3, c.r4);
       pushMode_ = true;
       PushAll();
+      Tick(kIdleSlice);
       break;
     }
   }
@@ -197,73 +348,6 @@ void StreamSession::OnBytes(const uint8_t *data, size_t n) {
     Follow(print, from, false);
   }
   ctx_.core.Enqueue(self, std::move(print));
-}
-
-void StreamSession::Run() {
-  std::vector<uint8_t> buffer(64 * 1024);
-  bool peerClosed = false;
-  for (;;) {
-    const int request = request_.load();
-    if (request != kNone) {
-      CloseLink(static_cast<Request>(request));
-      break;
-    }
-    // A silent printer is as good as dead: it does not even notice the host
-    // closing, so the host's graceful close has to give up on it.
-    if (peerClosed && !ctx_.core.Silent()) {
-      CloseLink(kHangUp);
-      break;
-    }
-    uint64_t now = NowMs();
-    int timeout = kIdleSliceMs;
-    if (pushMode_ && nextPushMs_ > now) timeout = static_cast<int>(std::min<uint64_t>(timeout, nextPushMs_ - now));
-    const bool reading = !peerClosed && !ctx_.core.BufferFull();
-    pollfd fds[2] = {{fd_, static_cast<short>(reading ? POLLIN : 0), 0}, {wake_, POLLIN, 0}};
-    int ready = ::poll(fds, 2, timeout);
-    bool gotBytes = false;
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && reading) {
-      ssize_t k = ::read(fd_, buffer.data(), buffer.size());
-      if (k > 0) {
-        OnBytes(buffer.data(), static_cast<size_t>(k));
-        gotBytes = true;
-      } else if (k == 0) {
-        peerClosed = true;
-      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        CloseLink(kStop);  // reset by the host, or the terminal went away
-        break;
-      }
-    }
-    if (!gotBytes) {
-      // A pause: bytes held for an undecided packet header were print data.
-      std::vector<uint8_t> print;
-      filter_.Release(print);
-      Follow(print, 0, true);
-      ctx_.core.Enqueue(shared_from_this(), std::move(print));
-    }
-    if (pushMode_ && !ctx_.core.Silent()) {
-      now = NowMs();
-      if (now >= nextPushMs_) {
-        PushAll();
-      } else {
-        if (ctx_.core.StateVersion() != seenState_) {
-          seenState_ = ctx_.core.StateVersion();
-          PushStatus();
-          PushAdjustment();
-        }
-        if ((ctx_.core.ReceivedCount() != pushedReceived_ || ctx_.core.PrintedCount() != pushedPrinted_) &&
-            now - lastCounterPushMs_ >= kCounterPushGapMs)
-          PushCounters();
-      }
-    }
-  }
-  // The object may outlive the link (its print data still queued), but not
-  // its descriptors.
-  {
-    std::lock_guard lock(wakeMutex_);
-    if (wake_ >= 0) ::close(wake_);
-    wake_ = -1;
-  }
-  finished_.store(true);
 }
 
 }  // namespace rwsim

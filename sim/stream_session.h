@@ -1,18 +1,20 @@
 // One host connected over a byte stream (a TCP connection; later a pseudo-
-// terminal): reads what the host sends, answers real-time requests at once,
-// hands print data to the printer, and in status push mode sends status
-// packets. Only the session's own thread reads or closes the descriptor;
-// answers from other threads go through Send under a lock.
+// terminal): reads what the
+// host sends, answers real-time requests at once, hands print data to the
+// printer, and in status push mode sends status packets. The session lives
+// on the event loop: only the loop's thread reads, watches or closes the
+// descriptor; answers from the print thread go through Send, which queues
+// what the host cannot take yet under a lock.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "sim/context.h"
 #include "sim/command_framer.h"
+#include "sim/context.h"
 #include "sim/packet_filter.h"
 #include "sim/realtime_scanner.h"
 
@@ -25,23 +27,36 @@ class StreamSession : public PrintSource, public Link, public std::enable_shared
     bool socket = true;              // a socket can be reset and half-closed
     bool answerMaintenance = false;  // hand maintenance packets to the core's handler
   };
-  // Takes ownership of `fd` (made non-blocking here).
-  StreamSession(Context &ctx, int fd, Config config);
+  // Takes ownership of `fd` (made non-blocking here). `ended` runs on the
+  // loop's thread once the link is closed.
+  StreamSession(Context &ctx, int fd, Config config, std::function<void(StreamSession *)> ended);
   ~StreamSession() override;
 
-  // Serves the link until it ends; call on the session's own thread.
-  void Run();
-  // Ends Run soon, closing the link (service shutdown).
-  void Stop();
+  // Starts watching the link; on the loop's thread.
+  void Start();
+  // Closes the link now (service shutdown, on the loop's thread).
+  void Stop() { CloseLink(kStop); }
   void HangUp() override;
   void Reset() override;
   void Answer(const uint8_t *data, size_t n) override { Send(data, n); }
-  bool Finished() const { return finished_.load(); }
 
  private:
-  enum Request { kNone, kHangUp, kReset, kStop };
-  void Ask(Request r);
+  enum Request { kHangUp, kReset, kStop };
+  void OnReady(uint32_t events);
+  void OnReadable();
   void OnBytes(const uint8_t *data, size_t n);
+  // What the loop waits for, from what the session wants now.
+  void Rewatch();
+  // A pause in the data: bytes held for an undecided packet header were
+  // print data.
+  void OnPause();
+  void ReleaseHeld();
+  // Checks that wait on the printer rather than on the link: a full print
+  // buffer, a silent printer that has not noticed the host leave, pushes.
+  void OnTick();
+  void Tick(EventLoop::Clock::duration after);
+  // Runs `then` at `due` unless the session is gone by then.
+  void Later(LoopTimer &timer, EventLoop::Clock::time_point due, void (StreamSession::*then)());
   // The framer takes print[from..]; a pause also ends an undecided packet
   // header. A buffer clear empties `print`.
   void Follow(std::vector<uint8_t> &print, size_t from, bool paused);
@@ -53,17 +68,21 @@ class StreamSession : public PrintSource, public Link, public std::enable_shared
   void PushAdjustment();
   void PushAll();
   void Send(const uint8_t *data, size_t n);
+  // Writes what is queued, as far as the host takes it; under sendMutex_.
+  void WriteQueued();
+  void OnWritable();
   void CloseLink(Request how);
 
   Context &ctx_;
   Config config_;
-  int fd_;
-  int wake_;
-  std::mutex wakeMutex_;  // guards the closing of wake_ against Ask
-  std::mutex sendMutex_;  // guards writes to fd_ and its closing
-  std::atomic<int> request_{kNone};
-  std::atomic<bool> finished_{false};
+  std::function<void(StreamSession *)> ended_;
 
+  // The loop's side.
+  int fd_;  // -1 once closed; read by Send under sendMutex_
+  bool peerClosed_ = false;
+  bool reading_ = false, watched_ = false;
+  LoopTimer pauseTimer_, tickTimer_;
+  EventLoop::Clock::time_point lastBytes_;
   RealtimeScanner scanner_;
   PacketFilter filter_;
   CommandFramer framer_;  // where commands begin in the print data
@@ -71,6 +90,12 @@ class StreamSession : public PrintSource, public Link, public std::enable_shared
   uint16_t handshakeAnswer_ = 0;
   uint64_t nextPushMs_ = 0, lastCounterPushMs_ = 0, seenState_ = 0;
   uint32_t pushedReceived_ = 0, pushedPrinted_ = 0;
+
+  // Any thread's side: what waits for the host to take it.
+  std::mutex sendMutex_;
+  std::vector<uint8_t> queued_;
+  uint64_t stuckSinceMs_ = 0;  // when the host last took nothing
+  bool writable_ = false;      // the loop waits for room to write
 };
 
 }  // namespace rwsim

@@ -1,11 +1,9 @@
 // Print data over TCP (a printer's port 9100): every accepted connection
-// becomes a stream session on its own thread.
+// becomes a stream session on the event loop.
 #pragma once
 
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <map>
 
 #include "sim/context.h"
 #include "sim/endpoint.h"
@@ -22,22 +20,14 @@ class TcpPrintService : public Service {
   void Stop() override;
 
  private:
-  struct Running {
-    std::shared_ptr<StreamSession> session;
-    std::thread thread;
-  };
-  void AcceptLoop();
-  // Joins the threads of sessions that ended and lets their objects go.
-  void JoinFinished();
+  void Accept();
 
   Context &ctx_;
   Endpoint at_;
   int listenFd_ = -1;
-  int wake_ = -1;   // Stop() ends the accept loop
-  int ended_ = -1;  // a session ended: its thread is to be joined
-  std::thread acceptor_;
-  std::mutex sessionsMutex_;
-  std::vector<Running> sessions_;
+  // Open links; a session leaves as its link closes, and its descriptor
+  // with it.
+  std::map<StreamSession *, std::shared_ptr<StreamSession>> sessions_;
   int accepted_ = 0;
 };
 

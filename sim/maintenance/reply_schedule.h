@@ -42,13 +42,4 @@ class ReplySchedule {
   std::deque<Item> items_;
 };
 
-// The time until `due` (0 when past) for ppoll; tv_sec -1 means no limit.
-inline timespec UntilDue(std::optional<std::chrono::steady_clock::time_point> due) {
-  using namespace std::chrono;
-  if (!due) return timespec{-1, 0};
-  auto left = duration_cast<nanoseconds>(*due - steady_clock::now()).count();
-  if (left < 0) left = 0;
-  return timespec{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-}
-
 }  // namespace rwsim

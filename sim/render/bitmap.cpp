@@ -1,6 +1,7 @@
 #include "sim/render/bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace rwsim {
@@ -50,9 +51,31 @@ RWSIM_DOT_LOOP void Bitmap::DrawClipped(const Bitmap &src, int x, int y, int x0,
   }
 }
 
+namespace {
+
+// The eight dots of each packed byte, one byte per dot, first dot first.
+const std::array<uint64_t, 256> &DotsOfByte() {
+  static const std::array<uint64_t, 256> table = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      uint8_t dots[8];
+      for (int i = 0; i < 8; ++i) dots[i] = (b >> (7 - i)) & 1;
+      std::memcpy(&t[size_t(b)], dots, 8);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 RWSIM_DOT_LOOP void Bitmap::DrawBits(const uint8_t *bits, int bytesPerRow, int widthDots, int rows, int x, int y,
                       int sx, int sy) {
   widthDots = std::min(widthDots, bytesPerRow * 8);
+  // Unscaled rows that fit the picture whole take eight dots a step.
+  const bool wholeBytes = sx == 1 && x >= 0 && x + widthDots <= width_;
+  const int fastDots = wholeBytes ? widthDots / 8 * 8 : 0;
+  const auto &dotsOf = DotsOfByte();
   for (int r = 0; r < rows; ++r) {
     const uint8_t *row = bits + size_t(r) * bytesPerRow;
     for (int dy = 0; dy < sy; ++dy) {
@@ -60,7 +83,14 @@ RWSIM_DOT_LOOP void Bitmap::DrawBits(const uint8_t *bits, int bytesPerRow, int w
       if (ty < 0) continue;
       if (ty >= height_) return;
       uint8_t *to = Row(ty);
-      for (int c = 0; c < widthDots; ++c) {
+      for (int c = 0; c < fastDots; c += 8) {
+        if (!row[c >> 3]) continue;
+        uint64_t under;
+        std::memcpy(&under, to + x + c, 8);
+        under |= dotsOf[row[c >> 3]];
+        std::memcpy(to + x + c, &under, 8);
+      }
+      for (int c = fastDots; c < widthDots; ++c) {
         if (!(row[c >> 3] & (0x80 >> (c & 7)))) continue;
         for (int dx = 0; dx < sx; ++dx) {
           const int tx = x + c * sx + dx;

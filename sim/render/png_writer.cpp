@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,22 @@ void PutChunk(std::vector<uint8_t> &out, const char type[4], const uint8_t *data
   PutBE32(out, uint32_t(crc));
 }
 
+// Eight dots (one byte each, any non-zero byte black) to one PNG byte,
+// leftmost dot in the top bit, a set bit white.
+uint8_t PackEight(const uint8_t *dots) {
+  uint64_t x;
+  std::memcpy(&x, dots, 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  // Each byte down to its low bit (1 when the dot is black) ...
+  x |= x >> 4;
+  x |= x >> 2;
+  x |= x >> 1;
+  x &= UINT64_C(0x0101010101010101);
+  // ... and the eight low bits gathered in the top byte, first dot highest;
+  // no two partial products share a bit, so nothing carries into it.
+  return uint8_t(~((x * UINT64_C(0x8040201008040201)) >> 56));
+}
+
 }  // namespace
 
 RWSIM_DOT_LOOP std::vector<uint8_t> EncodePng(const Bitmap &bmp) {
@@ -34,19 +51,21 @@ RWSIM_DOT_LOOP std::vector<uint8_t> EncodePng(const Bitmap &bmp) {
   const size_t rowBytes = (size_t(width) + 7) / 8;
 
   // Filter byte 0 (none) before each row; a set bit is a white dot.
-  std::vector<uint8_t> raw((rowBytes + 1) * height, 0);
+  std::vector<uint8_t> raw((rowBytes + 1) * height, 0xFF);
+  const size_t wholeBytes = size_t(bmp.Width()) / 8;
   for (int y = 0; y < height; ++y) {
-    uint8_t *row = raw.data() + (rowBytes + 1) * y + 1;
-    std::memset(row, 0xFF, rowBytes);
+    uint8_t *row = raw.data() + (rowBytes + 1) * y;
+    *row++ = 0;
     if (y >= bmp.Height() || bmp.Width() == 0) continue;
     const uint8_t *dots = bmp.Row(y);
-    for (int x = 0; x < bmp.Width(); ++x)
+    for (size_t i = 0; i < wholeBytes; ++i) row[i] = PackEight(dots + 8 * i);
+    for (int x = int(wholeBytes * 8); x < bmp.Width(); ++x)
       if (dots[x]) row[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
   }
 
   uLongf packedSize = compressBound(uLong(raw.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK) return {};
+  if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK) return {};
   packed.resize(packedSize);
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

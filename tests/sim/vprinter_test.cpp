@@ -235,6 +235,49 @@ TEST(VirtualPrinter, ReleasesTheDescriptorsOfClosedConnections) {
   EXPECT_TRUE(settles([&](long n) { return n == before; })) << descriptors() - before << " descriptors left";
 }
 
+// Every link waits in one loop: a control client waiting for the printer to
+// finish holds up no one, and more links take no more threads.
+TEST(VirtualPrinter, OneWaitingLinkHoldsUpNoOther) {
+  rwtest::VPrinterProcess vp({"--print-speed", "1000", "--udp", "127.0.0.1:0", "--pty"});
+  ASSERT_TRUE(vp.Ready());
+  const std::string taskDir = "/proc/" + std::to_string(vp.Pid()) + "/task";
+  auto threads = [&] {
+    const auto entries = std::filesystem::directory_iterator(taskDir);
+    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+  };
+  const auto idleThreads = threads();
+
+  Raw printing(vp.TcpPort());
+  printing.Send(Bytes(1500, 'x'));  // a second and a half of printing
+  ASSERT_TRUE(vp.WaitForStatus("received=1500", 2000));
+  const int waiting = rwtest::VPrinterProcess::ConnectLoopback(vp.Port("control"));
+  ASSERT_GE(waiting, 0);
+  const std::string wait = "wait-printed 5000\n";
+  ASSERT_EQ(::send(waiting, wait.data(), wait.size(), MSG_NOSIGNAL), ssize_t(wait.size()));
+
+  std::vector<std::unique_ptr<Raw>> links;
+  for (int i = 0; i < 20; ++i) {
+    links.push_back(std::make_unique<Raw>(vp.TcpPort()));
+    ASSERT_TRUE(links.back()->ok());
+  }
+  const auto start = steady_clock::now();
+  for (auto &link : links) {
+    link->Send({0x10, 0x04, 0x01});
+    EXPECT_EQ(link->Read(1, 1000), Bytes({0x12}));
+  }
+  EXPECT_EQ(vp.Control("status").rfind("ok offline=0", 0), 0u);
+  EXPECT_LT(steady_clock::now() - start, 700ms) << "answered while the printer still prints";
+  EXPECT_EQ(threads(), idleThreads);
+
+  std::string answer(3, '\0');
+  pollfd p{waiting, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  EXPECT_EQ(::recv(waiting, answer.data(), answer.size(), 0), 3);
+  EXPECT_EQ(answer, "ok\n");
+  EXPECT_TRUE(vp.WaitForStatus("printed=1560 ", 500)) << vp.Control("status");
+  ::close(waiting);
+}
+
 TEST(VirtualPrinter, CommandLineAndControlPort) {
   rwtest::VPrinterProcess bad({"--tcp", "nonsense"}, true);
   EXPECT_FALSE(bad.Ready());
@@ -250,7 +293,7 @@ TEST(VirtualPrinter, CommandLineAndControlPort) {
   EXPECT_EQ(vp.Control("offline maybe").rfind("error", 0), 0u);
   EXPECT_EQ(vp.Control("error 0x1000000").rfind("error", 0), 0u) << "three error bytes at most";
   EXPECT_EQ(vp.Control("error 0x10203"), "ok");
-  EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x10203 silent=0 received=0 printed=0 buffered=0");
+  EXPECT_EQ(vp.Control("status"), "ok offline=0 error=0x10203 silent=0 received=0 printed=0 buffered=0 states=paper-jam,cutter-error");
   EXPECT_EQ(vp.Control("quit"), "ok");
   EXPECT_EQ(vp.Stop(), 0);
 }
