@@ -212,8 +212,9 @@ TEST(ProtoScrambler, ScrambledBytesComeBackWithTheKeyOfTheSeed) {
   if (before == after) {
     EXPECT_EQ(seed, rw::ScramblerSeed(before));  // one seed per second
   }
-  EXPECT_NE(std::memcmp(scrambled, text, sizeof text), 0);
   const uint8_t key = rw::ScramblerKey(seed);
+  // One second in 256 draws the key 0, which leaves the text as it is.
+  if (key != 0) EXPECT_NE(std::memcmp(scrambled, text, sizeof text), 0);
   for (auto &b : scrambled) b ^= key;
   EXPECT_EQ(std::memcmp(scrambled, text, sizeof text), 0);
   // In place works too.
