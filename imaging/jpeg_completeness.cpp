@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <array>
 
-#include "imaging/byte_order.h"
+#include "base/byte_order.h"
 #include "imaging/image_completeness.h"
 
 namespace rw {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "imaging/bit_image.h"
-#include "imaging/byte_order.h"
+#include "base/byte_order.h"
 #include "imaging/image_completeness.h"
 
 namespace rw {

@@ -1,6 +1,6 @@
 #include "port/com_io.h"
 
-#include "imaging/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace rw {
 

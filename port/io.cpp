@@ -1,7 +1,7 @@
 #include "port/io.h"
 
-#include "imaging/text_encoding.h"
-#include "port/clock.h"
+#include "base/text_encoding.h"
+#include "base/clock.h"
 
 namespace rw {
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "port/clock.h"
+#include "base/clock.h"
 
 namespace rw {
 

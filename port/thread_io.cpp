@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "port/clock.h"
+#include "base/clock.h"
 #include "port/library_threads.h"
 
 namespace rw {

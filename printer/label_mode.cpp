@@ -3,7 +3,7 @@
 // text or data ends with one 00.
 #include <cstring>
 
-#include "imaging/text_encoding.h"
+#include "base/text_encoding.h"
 #include "printer/label_command.h"
 #include "rollwise.h"
 

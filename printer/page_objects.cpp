@@ -4,7 +4,7 @@
 
 #include "imaging/barcode.h"
 #include "imaging/qr_render.h"
-#include "imaging/text_encoding.h"
+#include "base/text_encoding.h"
 #include "printer/page_placement.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "imaging/text_encoding.h"
+#include "base/text_encoding.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "port/clock.h"
+#include "base/clock.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/status_push.h"

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "imaging/debug_channel.h"
+#include "base/debug_channel.h"
 #include "sdk/registry.h"
 
 namespace rw {

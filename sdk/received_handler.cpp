@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "port/clock.h"
+#include "base/clock.h"
 #include "sdk/events.h"
 #include "sdk/registry.h"
 

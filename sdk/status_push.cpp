@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "maintenance/packet_codec.h"
-#include "port/clock.h"
+#include "base/clock.h"
 
 namespace rw {
 

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "imaging/debug_channel.h"
-#include "port/clock.h"
+#include "base/debug_channel.h"
+#include "base/clock.h"
 
 namespace rw {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "imaging/debug_channel.h"
+#include "base/debug_channel.h"
 
 namespace rw {
 
