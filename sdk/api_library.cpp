@@ -1,7 +1,7 @@
 // Library identity and the logger switches.
 #include "rollwise.h"
 #include "sdk/call_frame.h"
-#include "sdk/logging.h"
+#include "port/port_log.h"
 
 const char *JX_Library_Version(void) {
   static constexpr char kVersion[] = "1.0.7.20211013";

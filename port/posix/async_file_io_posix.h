@@ -9,7 +9,7 @@
 #include <string>
 
 #include "port/thread_io.h"
-#include "sdk/logging.h"
+#include "port/port_log.h"
 
 namespace rw {
 

@@ -10,7 +10,7 @@
 
 #include "port/filter.h"
 #include "port/memory_ports.h"
-#include "sdk/logging.h"
+#include "port/port_log.h"
 #include "support/pty_port.h"
 
 using namespace std::chrono;

@@ -1,4 +1,4 @@
-#include "sdk/logging.h"
+#include "port/port_log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
