@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "maintenance/maintenance_state.h"
-#include "port/filter.h"
 #include "port/io.h"
 #include "printer/printer_objects.h"
 #include "printer/text_layout_state.h"
@@ -93,7 +92,6 @@ class Handle {
   std::unique_ptr<VqIO> port;
   int kind = 0;
   PortParameters params;
-  VqFilter_ByteAlignment writeFilter{1, 0};
 
   StatusRecord status;
   std::mutex statusLock;

@@ -38,10 +38,6 @@ void AsyncFileIOBase_posix::Emit(const std::string &text) {
   log_.Append(text);
 }
 
-void AsyncFileIOBase_posix::LogText(const char *text) {
-  if (text) log_.Append(text);
-}
-
 bool AsyncFileIOBase_posix::AdoptDescriptor(int fd) {
   if (fd < 0) return false;
   int flags = fcntl(fd, F_GETFL);
@@ -99,10 +95,6 @@ int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigne
     }
     if (MonotonicMs() - start > timeout) {
       Emit(Format("Write canceled on timeout %d. Writted bytes %d.\r\n", static_cast<int>(timeout), written));
-      return written;
-    }
-    if (IsWriteCanceled()) {
-      Emit(Format("Write canceled by application. Writted bytes %d.\r\n", written));
       return written;
     }
     int revents = 0;

@@ -21,8 +21,8 @@ class AsyncFileIOBase_posix : public virtual VqThreadIO {
   int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
   int ReadDevice(uint8_t *buffer, int count, unsigned timeout) override;
   void CloseDevice() override;
-  void SetLogDirectory(const char *directory) override { log_.SetDirectory(directory); }
-  void LogText(const char *text) override;
+  // Also writes the port's diagnostics into a log file in `directory`.
+  void SetLogDirectory(const char *directory) { log_.SetDirectory(directory); }
 
  protected:
   // Takes ownership of an open descriptor (made non-blocking here) and

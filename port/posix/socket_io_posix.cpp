@@ -100,20 +100,9 @@ int VqSocketIO_posix::LocalPort() {
   });
 }
 
-bool VqSocketIO_posix::SetLinger(bool on, int seconds) {
-  linger l{on ? 1 : 0, static_cast<int>(static_cast<uint16_t>(seconds))};
-  return SetOption(SOL_SOCKET, SO_LINGER, &l, sizeof l);
-}
-
 bool VqSocketIO_posix::SetReuseAddress(bool on) {
   int v = on ? 1 : 0;
   return SetOption(SOL_SOCKET, SO_REUSEADDR, &v, sizeof v);
-}
-
-bool VqSocketIO_posix::SetSendBufferSize(int bytes) { return SetOption(SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes); }
-
-bool VqSocketIO_posix::SetReceiveBufferSize(int bytes) {
-  return SetOption(SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 // The socket is non-blocking, so the time-outs are kept here for the poll

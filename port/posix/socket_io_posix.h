@@ -17,14 +17,12 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   ~VqSocketIO_posix() override;
 
   bool Bind(const char *address, int port) override;
-  bool SetLinger(bool on, int seconds) override;
   bool SetReuseAddress(bool on) override;
-  bool SetSendBufferSize(int bytes) override;
-  bool SetReceiveBufferSize(int bytes) override;
   bool SetReceiveTimeout(unsigned ms) override;
   bool SetSendTimeout(unsigned ms) override;
 
-  // The port the socket is bound to (0 while it is not).
+  // The port the socket is bound to (0 while it is not): how a caller that
+  // bound port 0 learns which one it got (the tests' loopback peers do).
   int LocalPort();
 
  protected:

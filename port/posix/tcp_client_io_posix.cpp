@@ -34,10 +34,6 @@ bool Resolve(const char *remote, uint32_t *address) {
 
 VqTcpClientIO_posix::~VqTcpClientIO_posix() { EndWorkerBeforeDestruction(); }
 
-bool VqTcpClientIO_posix::OpenDefault(const char *name) {
-  return Connect(nullptr, name, kDefaultPort, kDefaultConnectTimeoutMs);
-}
-
 bool VqTcpClientIO_posix::Connect(const char *local, const char *remote, int port, unsigned timeoutMs) {
   ClearFlags();
   if (!CreateSocket(SOCK_STREAM)) return false;
@@ -169,7 +165,7 @@ void VqTcpClientIO_posix::GracefulClose() {
 }
 
 void VqTcpClientIO_posix::CloseDevice() {
-  if (graceful_.load()) GracefulClose();
+  GracefulClose();
   CloseSocket();
 }
 

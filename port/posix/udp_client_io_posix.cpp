@@ -12,8 +12,6 @@ namespace rw {
 
 VqUdpClientIO_posix::~VqUdpClientIO_posix() { EndWorkerBeforeDestruction(); }
 
-bool VqUdpClientIO_posix::OpenDefault(const char *name) { return Open(nullptr, 0, name, kDefaultPort); }
-
 // Binds only when a local address or port is given (otherwise the first
 // send binds implicitly). The remote must be a dotted address or absent: a
 // host name would otherwise aim every datagram at 255.255.255.255.
