@@ -1,5 +1,5 @@
-// Millisecond clocks: a monotonic one for time-outs and the wall clock for
-// the time stamps that status records report.
+// Millisecond clocks: a monotonic one that every time-out is measured on,
+// and the wall clock for the time stamps that status records report.
 #pragma once
 
 #include <chrono>
@@ -18,18 +18,35 @@ inline uint64_t EpochMs() {
   return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-// The composite operations give up only after ceil(timeout / 1000) whole
-// seconds, the resolution callers have always been given.
-inline uint64_t WholeSecondsLimitMs(unsigned timeoutMs) {
-  return (static_cast<uint64_t>(timeoutMs) + 999) / 1000 * 1000;
-}
+// A time-out that starts when the deadline is made. Loops differ in which
+// millisecond ends them, and each keeps its own: Reached holds once the
+// whole time-out has elapsed, Exceeded only once more than that has.
+class Deadline {
+ public:
+  explicit Deadline(uint64_t limitMs) : start_(MonotonicMs()), limit_(limitMs) {}
 
-// What is left of a time-out that started at `startMs`, at least 1 ms so
-// that the device still gets one try; 0 (no limit) stays 0.
-inline unsigned TimeLeftMs(unsigned timeoutMs, uint64_t startMs) {
-  if (timeoutMs == 0) return 0;
-  const uint64_t spent = MonotonicMs() - startMs;
-  return spent >= timeoutMs ? 1u : static_cast<unsigned>(timeoutMs - spent);
-}
+  // The transports read a time-out of 0 as no limit at all.
+  static Deadline ZeroMeansNever(unsigned timeoutMs) {
+    Deadline d(timeoutMs);
+    d.never_ = timeoutMs == 0;
+    return d;
+  }
+
+  uint64_t ElapsedMs() const { return MonotonicMs() - start_; }
+  bool Reached() const { return !never_ && ElapsedMs() >= limit_; }
+  bool Exceeded() const { return !never_ && ElapsedMs() > limit_; }
+  // What is left, at least 1 ms so that the device still gets one try; 0
+  // (no limit) when there is none.
+  unsigned LeftMs() const {
+    if (never_) return 0;
+    const uint64_t spent = ElapsedMs();
+    return spent >= limit_ ? 1u : static_cast<unsigned>(limit_ - spent);
+  }
+
+ private:
+  uint64_t start_;
+  uint64_t limit_;
+  bool never_ = false;
+};
 
 }  // namespace rw

@@ -65,12 +65,12 @@ int VqIO::Write(const uint8_t *buffer, int count, unsigned timeout) {
   if (count < 0 || (buffer == nullptr && count > 0)) return -1;
   int result;
   {
-    const uint64_t asked = MonotonicMs();
+    const Deadline asked = Deadline::ZeroMeansNever(timeout);
     WriteTurn turn = TakeWriteTurn(timeout);
     if (!turn) return 0;  // another caller's write outlasted this one's time-out
     // The port may have closed while this caller waited for its turn.
     if (!CanWrite()) return -1;
-    result = WriteDevice(buffer, count, TimeLeftMs(timeout, asked));
+    result = WriteDevice(buffer, count, asked.LeftMs());
   }
   if (result > 0) {
     if (auto fn = writtenFn_.load()) fn(buffer, result, writtenUser_.load());

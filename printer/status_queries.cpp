@@ -46,9 +46,9 @@ int PrintResultWithPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   VqIO *port = h.Active();
   h.ring.Clear();
   if (!WriteAll(port, req.bytes, sizeof req.bytes, T)) return 0;
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline(T);
   for (;;) {
-    if (!port->IsOpened() || MonotonicMs() - start > T || h.exitQuery.load() != 0) return 0;
+    if (!port->IsOpened() || deadline.Exceeded() || h.exitQuery.load() != 0) return 0;
     HandleRef again(h.token);
     if (!again) return 0;
     {
@@ -78,11 +78,11 @@ int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   VqIO *port = h.Active();
 
   h.ring.Clear();
-  uint64_t start = MonotonicMs();
+  const Deadline statusWait(T);
   uint64_t sent = 0;
   int status = -1;
   while (status < 0 && port->IsOpened()) {
-    const uint64_t elapsed = MonotonicMs() - start;
+    const uint64_t elapsed = statusWait.ElapsedMs();
     if (elapsed >= T) return 0;
     if (sent < elapsed / kResendMs + 1) {
       if (!WriteAll(port, kStatusRequest, sizeof kStatusRequest, T)) return 0;
@@ -98,10 +98,10 @@ int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
 
   h.ring.Clear();
   if (!WriteAll(port, req.bytes, sizeof req.bytes, T)) return 0;
-  start = MonotonicMs();
+  const Deadline resultWait(T);
   sent = 0;
   while (port->IsOpened()) {
-    const uint64_t elapsed = MonotonicMs() - start;
+    const uint64_t elapsed = resultWait.ElapsedMs();
     if (elapsed > T || h.exitQuery.load() != 0) return 0;
     if (sent < elapsed / kResendMs) {
       if (!WriteAll(port, kStatusRequest, sizeof kStatusRequest, T)) return 0;
@@ -132,10 +132,10 @@ int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
     const unsigned T = Limit(timeout_ms);
     VqIO *port = h.Active();
     h.ring.Clear();
-    const uint64_t start = MonotonicMs();
+    const Deadline deadline(T);
     uint64_t sent = 0;
     while (port->IsOpened()) {
-      const uint64_t elapsed = MonotonicMs() - start;
+      const uint64_t elapsed = deadline.ElapsedMs();
       if (elapsed >= T) return 0;
       if (sent < elapsed / kResendMs + 1) {
         if (!WriteAll(port, kRequest, sizeof kRequest, T)) return 0;

@@ -42,8 +42,8 @@ bool RunStatusPushHandshake(Handle &h) {
       h.status.handshakeExpected = expected;
     }
     send(enable.data(), enable.size());
-    const uint64_t start = MonotonicMs();
-    while (port->IsOpened() && MonotonicMs() - start < StatusPush::kRoundWaitMs) {
+    const Deadline answerWait(StatusPush::kRoundWaitMs);
+    while (port->IsOpened() && !answerWait.Reached()) {
       {
         std::lock_guard lock(h.statusLock);
         if (h.status.handshakeAnswer == expected && h.status.protocolVersion >= StatusPush::kMinProtocolVersion)

@@ -80,7 +80,7 @@ int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigne
     Emit("Write exit on closed\r\n");
     return -1;
   }
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline(timeout);
   int written = 0;
   while (written < count) {
     ssize_t n = ::write(fd_, buffer + written, static_cast<size_t>(count - written));
@@ -93,7 +93,7 @@ int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigne
       if (errno == EIO || errno == ENODEV || errno == ENXIO) SetBroken(true);
       return -1;
     }
-    if (MonotonicMs() - start > timeout) {
+    if (deadline.Exceeded()) {
       Emit(Format("Write canceled on timeout %d. Writted bytes %d.\r\n", static_cast<int>(timeout), written));
       return written;
     }
@@ -118,7 +118,7 @@ int AsyncFileIOBase_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeo
     SetBroken(true);
     return -1;
   }
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline = Deadline::ZeroMeansNever(timeout);
   for (;;) {
     ssize_t n = ::read(fd_, buffer, static_cast<size_t>(count));
     if (n > 0) return static_cast<int>(n);
@@ -132,7 +132,7 @@ int AsyncFileIOBase_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeo
       Emit("Read canceled by application. Readed bytes 0.\r\n");
       return 0;
     }
-    if (timeout != 0 && MonotonicMs() - start >= timeout) return 0;
+    if (deadline.Reached()) return 0;
     int revents = 0;
     int slice = timeout == 0 ? kSliceMs : static_cast<int>(std::min<uint64_t>(kSliceMs, timeout));
     if (!WaitReady(POLLIN, slice, &revents)) return 0;

@@ -73,8 +73,7 @@ bool VqTcpClientIO_posix::ConnectSocket(uint32_t address, uint16_t port, unsigne
 
 int VqTcpClientIO_posix::Send(const uint8_t *buffer, int count) {
   if (buffer == nullptr || count <= 0) return 0;
-  const unsigned timeout = SendTimeout();
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline = Deadline::ZeroMeansNever(SendTimeout());
   return WithSocket([&](int fd) {
     if (fd < 0) return -1;
     int sent = 0;
@@ -88,13 +87,8 @@ int VqTcpClientIO_posix::Send(const uint8_t *buffer, int count) {
         DebugPrint("VqTcpClientIO_posix socket_send: send failed with error: %d\n", errno);
         return -1;
       }
-      unsigned left = 0;
-      if (timeout != 0) {
-        uint64_t spent = MonotonicMs() - start;
-        if (spent >= timeout) break;
-        left = static_cast<unsigned>(timeout - spent);
-      }
-      Wait w = WaitFor(fd, POLLOUT, left);
+      if (deadline.Reached()) break;
+      Wait w = WaitFor(fd, POLLOUT, deadline.LeftMs());
       if (w == Wait::Closing) return sent > 0 ? sent : -1;
     }
     return sent;
@@ -154,8 +148,8 @@ void VqTcpClientIO_posix::GracefulClose() {
     return;
   }
   if (OnWorkerThread()) return;
-  const uint64_t start = MonotonicMs();
-  while (WorkerAlive() && MonotonicMs() - start <= kGracefulCloseWaitMs)
+  const Deadline deadline(kGracefulCloseWaitMs);
+  while (WorkerAlive() && !deadline.Exceeded())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (WorkerAlive()) {
     DebugText("VqTcpClientIO_posix BaseClose: force closesocket\n");
