@@ -5,8 +5,8 @@
 #pragma once
 
 #include <atomic>
-#include <shared_mutex>
 
+#include "port/posix/wakeable_descriptor.h"
 #include "port/socket_io.h"
 
 namespace rw {
@@ -26,7 +26,7 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   int LocalPort();
 
  protected:
-  enum class Wait { Ready, TimedOut, Closing };
+  using Wait = WakeableDescriptor::Wait;
 
   // A fresh non-blocking socket of `type`; false when the system refuses.
   bool CreateSocket(int type);
@@ -35,9 +35,8 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   void CloseSocket();
   // Releases the socket now, ending any wait on it (the worker's receive).
   void ReleaseSocket();
-  // Waits for `events` up to `timeoutMs` (0: no limit) or a close.
+  // Waits for `events` up to `timeoutMs` (0: no limit); Woken by a close.
   Wait WaitFor(int fd, short events, unsigned timeoutMs);
-  void WakeWaiters();
   // For the destructors of the transports: the worker calls their virtual
   // reads, so it must be gone before their part of the object is.
   void EndWorkerBeforeDestruction();
@@ -46,18 +45,14 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   // once it is (or while it is closing).
   template <class Fn>
   auto WithSocket(Fn &&fn) {
-    std::shared_lock lock(fdLock_);
-    return fn(closing_.load() ? -1 : fd_);
+    return socket_.With(std::forward<Fn>(fn));
   }
   unsigned SendTimeout() const { return sendTimeoutMs_.load(); }
   unsigned ReceiveTimeout() const { return recvTimeoutMs_.load(); }
   bool SetOption(int level, int name, const void *value, unsigned size);
 
  private:
-  int fd_ = -1;
-  int wakeFd_ = -1;
-  std::atomic<bool> closing_{false};
-  std::shared_mutex fdLock_;
+  WakeableDescriptor socket_;
   std::atomic<unsigned> sendTimeoutMs_{0}, recvTimeoutMs_{0};
 };
 

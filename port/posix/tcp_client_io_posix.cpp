@@ -89,7 +89,7 @@ int VqTcpClientIO_posix::Send(const uint8_t *buffer, int count) {
       }
       if (deadline.Reached()) break;
       Wait w = WaitFor(fd, POLLOUT, deadline.LeftMs());
-      if (w == Wait::Closing) return sent > 0 ? sent : -1;
+      if (w == Wait::Woken) return sent > 0 ? sent : -1;
     }
     return sent;
   });
