@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "maintenance/packet_codec.h"
 #include "sdk/handle.h"
 
 namespace rw {

@@ -14,12 +14,6 @@ constexpr uint16_t kPacketSize = 256;
 constexpr uint32_t kPacketsPerRound = 1;
 constexpr Timing kFixedTiming{1000, 1000, 6};
 
-constexpr uint16_t kCmdReadFlash = 0x002C;
-constexpr uint16_t kCmdProgramData = 0x002E;
-constexpr uint16_t kCmdProgramBeginFinish = 0x002F;
-constexpr uint32_t kParaBegin = 0;
-constexpr uint32_t kParaFinish = 0xFFFFFFFF;
-
 constexpr char kStageWrite[] = "WriteData";
 constexpr char kStageRead[] = "ReadData";
 
@@ -61,7 +55,7 @@ void Progress::Report(const char *stage, uint32_t done, uint32_t total) const {
 bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Progress &progress) {
   if (!h.IsOpen()) return false;
   h.maintenance.SetWorkEnabled(true);
-  if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaBegin, nullptr, 0}, kFixedTiming))
+  if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramBegin, nullptr, 0}, kFixedTiming))
     return false;
   uint32_t sent = 0;
   bool complete = length == 0;
@@ -84,7 +78,7 @@ bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Pro
   if (!complete) return false;
   // The printer has the whole program; whether it confirms the finish does
   // not change that.
-  ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaFinish, nullptr, 0}, kFixedTiming);
+  ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramFinish, nullptr, 0}, kFixedTiming);
   return true;
 }
 

@@ -31,9 +31,7 @@ int DrawLabelImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image
   if (!jbig || jbig->size() > kMaxCommandLength - 15) return 0;
   const auto length = static_cast<uint32_t>(jbig->size());
   CommandBytes cmd(15 + jbig->size());
-  cmd.Put({0x1A, 0x21, 0xFF}).U16LE(x).U16LE(y).U16LE(w).U16LE(h);
-  cmd.Put({static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
-           static_cast<uint8_t>(length >> 24)});
+  cmd.Put({0x1A, 0x21, 0xFF}).U16LE(x).U16LE(y).U16LE(w).U16LE(h).U32LE(length);
   cmd.Data(jbig->data(), jbig->size());
   return SendLabelCommand(handle, cmd.View());
 }

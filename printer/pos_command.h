@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "printer/text_layout_state.h"
 #include "sdk/call_frame.h"
 
@@ -58,6 +59,11 @@ class CommandBytes {
   }
   CommandBytes &U16LE(int v) { return Put({Low8(v), High8(v)}); }
   CommandBytes &U16BE(int v) { return Put({High8(v), Low8(v)}); }
+  CommandBytes &U32LE(uint32_t v) {
+    uint8_t le[4];
+    PutLe32(le, v);
+    return Put({le[0], le[1], le[2], le[3]});
+  }
   CommandBytes &Data(const void *data, size_t size) {
     const auto *p = static_cast<const uint8_t *>(data);
     if (size > 0) bytes_.insert(bytes_.end(), p, p + size);

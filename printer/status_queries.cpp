@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/byte_order.h"
 #include "base/clock.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
@@ -35,8 +36,7 @@ struct ProcessIdRequest {
       bytes{0x1D, 0x28, 0x48, 0x06, 0x00, 0x30, 0x30, id, 0, 0, 0} {}
   // Bytes 1..4 of the six after 37 carry the id, little-endian.
   bool Matches(const uint8_t six[6]) const {
-    const uint32_t v = uint32_t{six[1]} | uint32_t{six[2]} << 8 | uint32_t{six[3]} << 16 | uint32_t{six[4]} << 24;
-    return v == id;
+    return Le32(six + 1) == id;
   }
 };
 
@@ -144,7 +144,7 @@ int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
       if (h.ring.Available() >= 4) {
         uint8_t b[4];
         if (TakeAnswer(h, b, 4, kAnswerReadMs) != 4) return 0;
-        return static_cast<int>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
+        return static_cast<int>(Le32(b));
       }
       h.ring.WaitFor(4, 1);
     }

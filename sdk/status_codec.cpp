@@ -1,5 +1,7 @@
 #include "sdk/status_codec.h"
 
+#include "base/byte_order.h"
+
 namespace rw {
 
 namespace {
@@ -44,22 +46,22 @@ StatusEvent ApplyStatusPacket(StatusRecord &r, const StatusPacket &p, uint64_t n
     case 0:
       r.errorStatus = (r.errorStatus & ~uint64_t{0xFF}) | P3;
       r.infoStatus = (r.infoStatus & ~uint64_t{0xFF}) | P2;
-      r.protocolVersion = static_cast<uint16_t>(P4 << 8 | P5);
+      r.protocolVersion = Be16(&p[4]);
       r.statusTime = now;
       return StatusEvent::Status;
     case 1:
-      r.handshakeAnswer = static_cast<uint16_t>(P1 << 8 | P2);
+      r.handshakeAnswer = Be16(&p[1]);
       r.resolution[0] = P4;
       r.resolution[1] = P5;
       r.resolution[2] = P3;
       r.resolutionTime = now;
       return StatusEvent::None;
     case 2:
-      r.printedCounter = uint32_t{P1} | uint32_t{P2} << 8 | uint32_t{P3} << 16 | uint32_t{P4} << 24;
+      r.printedCounter = Le32(&p[1]);
       r.printedTime = now;
       return StatusEvent::Printed;
     case 3:
-      r.receivedCounter = uint32_t{P1} << 24 | uint32_t{P2} << 16 | uint32_t{P3} << 8 | uint32_t{P4};
+      r.receivedCounter = Be32(&p[1]);
       r.receivedTime = now;
       return StatusEvent::Received;
     case 4:
@@ -88,7 +90,8 @@ StatusPacket MakeStatusPacket(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3, 
 // bit of the answer depends on all 32 challenge bits: a peer that merely
 // echoes or sums the challenge never passes.
 uint16_t HandshakeAnswer(uint8_t r1, uint8_t r2, uint8_t r3, uint8_t r4) {
-  uint32_t v = uint32_t{r1} << 24 | uint32_t{r2} << 16 | uint32_t{r3} << 8 | uint32_t{r4};
+  const uint8_t challenge[4] = {r1, r2, r3, r4};
+  uint32_t v = Be32(challenge);
   v ^= 0x52574953u;  // "RWIS"
   v *= 0x9E3779B1u;
   v ^= v >> 15;

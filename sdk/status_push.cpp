@@ -25,7 +25,6 @@ bool RunStatusPushHandshake(Handle &h) {
   const uint8_t r1 = static_cast<uint8_t>(draw()), r2 = static_cast<uint8_t>(draw()),
                 r3 = static_cast<uint8_t>(draw()), r4 = static_cast<uint8_t>(draw());
   static const uint8_t kClearBuffer[] = {0x10, 0x05, 0xFF, 0x01, 0x02};
-  static const uint8_t kDeviceQuery[] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
   const auto query = BuildPacket(0xFF, kCmdCommunicationTest, 0, kDeviceQuery, sizeof kDeviceQuery);
   const auto enable = MakeStatusPushEnable(r1, r2, StatusPushTransportCode(h.kind), r3, r4);
   const uint16_t expected = HandshakeAnswer(r1, r2, r3, r4);
