@@ -37,7 +37,7 @@ int ExchangeExport(JX_HANDLE handle, const Request &r, unsigned sendTimeout, uns
 }
 
 std::optional<ReplyRecord> Query(Handle &h, uint32_t what, unsigned timeout) {
-  h.maintenance.SetWorkEnabled(true);
+  MaintenanceOf(h).SetWorkEnabled(true);
   return ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdQuery, what, nullptr, 0}, Timing{timeout, timeout, 1});
 }
 
@@ -71,13 +71,13 @@ int SendTwoTexts(JX_HANDLE handle, uint16_t cmd, const char *first, const char *
 
 int JX_Proto_SetWorkEnabled(JX_HANDLE handle, int enabled) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    h.maintenance.SetWorkEnabled(enabled != 0);
+    MaintenanceOf(h).SetWorkEnabled(enabled != 0);
     return 0;
   });
 }
 
 int JX_Proto_IsWorkEnabled(JX_HANDLE handle) {
-  return WithHandle(handle, 0, [](Handle &h) { return h.maintenance.WorkEnabled() ? 1 : 0; });
+  return WithHandle(handle, 0, [](Handle &h) { return MaintenanceOf(h).WorkEnabled() ? 1 : 0; });
 }
 
 int JX_Proto_SendPackageAndRecvResponseWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned int para,

@@ -54,7 +54,7 @@ void Progress::Report(const char *stage, uint32_t done, uint32_t total) const {
 
 bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Progress &progress) {
   if (!h.IsOpen()) return false;
-  h.maintenance.SetWorkEnabled(true);
+  MaintenanceOf(h).SetWorkEnabled(true);
   if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramBegin, nullptr, 0}, kFixedTiming))
     return false;
   uint32_t sent = 0;
@@ -84,7 +84,7 @@ bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Pro
 
 bool ReadFlash(Handle &h, uint32_t address, uint32_t length, const Progress &progress, std::vector<uint8_t> *out) {
   if (!h.IsOpen()) return false;
-  h.maintenance.SetWorkEnabled(true);
+  MaintenanceOf(h).SetWorkEnabled(true);
   std::vector<uint8_t> result;
   result.reserve(length);
   uint32_t received = 0;
@@ -127,7 +127,7 @@ bool StopAtBoot(Handle &h) {
       if (n == 1 && b == kBootByte) return true;
     }
     port->Write(&kBootByte, 1, kBootWriteTimeoutMs);
-    h.maintenance.Pause(kBootTurnMs);
+    MaintenanceOf(h).Pause(kBootTurnMs);
   }
   return false;
 }

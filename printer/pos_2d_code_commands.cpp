@@ -34,7 +34,7 @@ int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *tex
     if (n > kMaxCommandLength - 7) return 0;
     CommandBytes cmd(7 + n);
     cmd.Put({0x1D, 0x6B, 0x61}).Byte(version).Byte(level).U16LE(static_cast<int>(n & 0xFFFF)).Data(text, n);
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }
 
@@ -50,7 +50,7 @@ int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const c
     PutSymbolFunction(cmd, kQr, 0x45, {Low8(WrapAdd(level, 47))});  // 1D 28 6B 03 00 31 45 e
     PutStoreData(cmd, kQr, text, n);                        // 1D 28 6B pL pH 31 50 30 text
     PutSymbolFunction(cmd, kQr, 0x51, {0x30});              // 1D 28 6B 03 00 31 51 30
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }
 
@@ -69,7 +69,7 @@ int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows
     PutSymbolFunction(cmd, kPdf417, 0x46, {Low8(options)});                  // 1D 28 6B 03 00 30 46 options
     PutStoreData(cmd, kPdf417, text, n);                                     // 1D 28 6B pL pH 30 50 30 text
     PutSymbolFunction(cmd, kPdf417, 0x51, {0x30});                           // 1D 28 6B 03 00 30 51 30
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }
 
@@ -87,6 +87,6 @@ int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first_x, int
     cmd.Put({0x1F, 0x51, 0x02}).Byte(module_size);
     cmd.U16BE(first_x).U16BE(static_cast<int>(n1 & 0xFFFF)).Byte(first_a).Byte(first_b).Data(first_text, n1);
     cmd.U16BE(second_x).U16BE(static_cast<int>(n2 & 0xFFFF)).Byte(second_a).Byte(second_b).Data(second_text, n2);
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }

@@ -92,7 +92,7 @@ int JX_Settings_Hardware_SetPrintSpeed(JX_HANDLE handle, int speed) {
     s.present[8] = true;
     s.value[8] = speed;
     const auto package = BuildHardwareSettingsPackage(s);
-    return h.settings.WritePackage(package) ? 1 : 0;
+    return WritePackage(h, package) ? 1 : 0;
   });
 }
 
@@ -107,6 +107,6 @@ int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char *ssid, 
     const size_t np = strnlen(passphrase, kMaxWiFiFieldLength + 1);
     const auto package = BuildWiFiPackage({ssid, ns}, {passphrase, np});
     if (!package) return 0;
-    return h.settings.WritePackage(*package) ? 1 : 0;
+    return WritePackage(h, *package) ? 1 : 0;
   });
 }

@@ -5,6 +5,7 @@
 
 #include "base/byte_order.h"
 #include "base/clock.h"
+#include "printer/printer_state.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/status_push.h"
@@ -44,11 +45,12 @@ struct ProcessIdRequest {
 // lost link; answers with another id belong to an earlier query.
 int PrintResultWithPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   VqIO *port = h.Active();
+  const std::atomic<int> &exitQuery = PrinterOf(h).exitQuery;
   h.ring.Clear();
   if (!WriteAll(port, req.bytes, sizeof req.bytes, T)) return 0;
   const Deadline deadline(T);
   for (;;) {
-    if (!port->IsOpened() || deadline.Exceeded() || h.exitQuery.load() != 0) return 0;
+    if (!port->IsOpened() || deadline.Exceeded() || exitQuery.load() != 0) return 0;
     HandleRef again(h.token);
     if (!again) return 0;
     {
@@ -76,6 +78,7 @@ int PrintResultWithPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
 int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   static const uint8_t kStatusRequest[] = {0x10, 0x04, 0x01};
   VqIO *port = h.Active();
+  const std::atomic<int> &exitQuery = PrinterOf(h).exitQuery;
 
   h.ring.Clear();
   const Deadline statusWait(T);
@@ -102,7 +105,7 @@ int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   sent = 0;
   while (port->IsOpened()) {
     const uint64_t elapsed = resultWait.ElapsedMs();
-    if (elapsed > T || h.exitQuery.load() != 0) return 0;
+    if (elapsed > T || exitQuery.load() != 0) return 0;
     if (sent < elapsed / kResendMs) {
       if (!WriteAll(port, kStatusRequest, sizeof kStatusRequest, T)) return 0;
       ++sent;
@@ -154,7 +157,7 @@ int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
 
 int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    const ProcessIdRequest req(h.printResultCounter.fetch_add(1));
+    const ProcessIdRequest req(PrinterOf(h).printResultCounter.fetch_add(1));
     const unsigned T = Limit(timeout_ms);
     return h.statusPushMode != 0 ? PrintResultWithPush(h, req, T) : PrintResultWithoutPush(h, req, T);
   });
@@ -162,7 +165,7 @@ int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms) {
 
 int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    h.exitQuery.store(flag);
+    PrinterOf(h).exitQuery.store(flag);
     return 1;
   });
 }

@@ -22,8 +22,7 @@ constexpr unsigned kKeepAliveIdleMs = 6000, kKeepAliveIntervalMs = 2000, kKeepAl
 
 namespace rw {
 
-void *OpenUdpHandle(const char *local, int localPort, const char *remote, int remotePort,
-                    const std::function<void(Handle &)> &prepare) {
+void *OpenUdpHandle(const char *local, int localPort, const char *remote, int remotePort) {
   if (remote == nullptr || *remote == '\0') return nullptr;
   OpenRequest req;
   req.kind = kKindUdp;
@@ -34,9 +33,9 @@ void *OpenUdpHandle(const char *local, int localPort, const char *remote, int re
     h.port = std::move(port);
     h.params.udpAddress = Kept(remote);
     h.params.udpPort = static_cast<uint16_t>(remotePort);
+    h.packets.SetChecks(false, false);
     return true;
   };
-  if (prepare) req.afterOpen = prepare;
   return RunOpenSequence(req);
 }
 

@@ -21,11 +21,6 @@ bool Attach(void *token) {
   VqIO *port = h->Active();
   if (!ReplayEarlyBytes(*h)) port->SetReceivedCallback(&OnPortReceived, token);
   port->SetWrittenCallback(&OnPortWritten, token);
-  h->pos.SetIO(port);
-  h->label.SetIO(port);
-  h->settings.SetIO(port);
-  h->pos.SetWriteTimeout(VqPrinter::kTimeoutAfterOpen);
-  h->label.SetWriteTimeout(VqPrinter::kTimeoutAfterOpen);
   if (h->statusPushMode == 0) return true;
   HandshakeFn handshake = g_handshake.load();
   return handshake != nullptr && handshake(*h);
