@@ -6,7 +6,7 @@
 #include "imaging/jbig_codec.h"
 #include "imaging/raster_pipeline.h"
 #include "rollwise.h"
-#include "sdk/call_frame.h"
+#include "base/guarded.h"
 
 using namespace rw;
 

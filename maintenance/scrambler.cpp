@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
+#include "base/guarded.h"
 #include "rollwise.h"
-#include "sdk/call_frame.h"
 
 namespace rw {
 namespace {
