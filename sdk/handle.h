@@ -18,7 +18,7 @@
 #include "port/io.h"
 #include "sdk/layer_slot.h"
 #include "sdk/pending_events.h"
-#include "sdk/status_codec.h"
+#include "sdk/status_record.h"
 
 namespace rw {
 

@@ -11,7 +11,7 @@
 #include "rollwise.h"
 #include "sdk/received_handler.h"
 #include "sdk/registry.h"
-#include "sdk/status_codec.h"
+#include "sdk/status_record.h"
 
 namespace {
 
