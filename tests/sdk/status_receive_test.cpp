@@ -58,7 +58,9 @@ class ReceivePath : public ::testing::Test {
     JX_Printer_AddOnPrinterPrintedEvent(OnPrinted, nullptr);
     JX_Printer_AddOnPrinterReceivedEvent(OnReceivedCount, nullptr);
     JX_Port_AddOnPortReceivedEvent(OnPortBytes, nullptr);
-    rw::HandleRef(handle)->SetPacketListener(&packets);
+    rw::HandleRef ref(handle);
+    ASSERT_TRUE(ref);
+    ref->SetPacketListener(&packets);
   }
   void TearDown() override {
     JX_Printer_RemoveOnPrinterStatusEvent(OnStatus);
