@@ -18,10 +18,9 @@ int SendFixed(void *token, const std::array<uint8_t, N> &bytes) {
 
 // 1A 54 01 x16 y16 p16 q16 text 00
 int SendText(void *token, int x, int y, int p, int q, const void *text, size_t length) {
-  if (length > kMaxCommandLength - 12) return 0;
-  CommandBytes cmd(12 + length);
-  cmd.Put({0x1A, 0x54, 0x01}).U16LE(x).U16LE(y).U16LE(p).U16LE(q).Data(text, length).Byte(0);
-  return SendCommand(token, cmd.View());
+  return SendSizedCommand(token, 12, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x54, 0x01}).U16LE(x).U16LE(y).U16LE(p).U16LE(q).Data(text, length).Byte(0);
+  });
 }
 
 int SendConvertedText(void *token, int x, int y, int p, int q, const uint16_t *text, const char *encoding) {
@@ -33,19 +32,17 @@ int SendConvertedText(void *token, int x, int y, int p, int q, const uint16_t *t
 
 // 1A 30 00 x16 y16 k1 k2 k3 k4 text 00
 int SendBarcode(void *token, int x, int y, int k1, int k2, int k3, int k4, const char *text) {
-  size_t length = std::strlen(text);
-  if (length > kMaxCommandLength - 12) return 0;
-  CommandBytes cmd(12 + length);
-  cmd.Put({0x1A, 0x30, 0x00}).U16LE(x).U16LE(y).Byte(k1).Byte(k2).Byte(k3).Byte(k4).Data(text, length).Byte(0);
-  return SendCommand(token, cmd.View());
+  const size_t length = std::strlen(text);
+  return SendSizedCommand(token, 12, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x30, 0x00}).U16LE(x).U16LE(y).Byte(k1).Byte(k2).Byte(k3).Byte(k4).Data(text, length).Byte(0);
+  });
 }
 
 // 1A 31 00 q1 q2 x16 y16 q3 q4 data 00
 int SendQRCode(void *token, int x, int y, int q1, int q2, int q3, int q4, const void *data, size_t length) {
-  if (length > kMaxCommandLength - 12) return 0;
-  CommandBytes cmd(12 + length);
-  cmd.Put({0x1A, 0x31, 0x00}).Byte(q1).Byte(q2).U16LE(x).U16LE(y).Byte(q3).Byte(q4).Data(data, length).Byte(0);
-  return SendCommand(token, cmd.View());
+  return SendSizedCommand(token, 12, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x31, 0x00}).Byte(q1).Byte(q2).U16LE(x).U16LE(y).Byte(q3).Byte(q4).Data(data, length).Byte(0);
+  });
 }
 
 // Two-corner shapes: x1 y1 x2 y2 as 16-bit numbers, cut to 16 bits.
@@ -148,12 +145,11 @@ int JX_Label_DrawQRCodeInUTF8(JX_HANDLE handle, int x, int y, int q1, int q2, in
 int JX_Label_DrawPDF417Code(JX_HANDLE handle, int x, int y, int s1, int s2, int s3, int s4, int s5,
                             const char *text) {
   if (text == nullptr) return 0;
-  size_t length = std::strlen(text);
-  if (length > kMaxCommandLength - 13) return 0;
-  CommandBytes cmd(13 + length);
-  cmd.Put({0x1A, 0x31, 0x01}).Byte(s1).Byte(s3).Byte(s2).U16LE(x).U16LE(y).Byte(s4).Byte(s5);
-  cmd.Data(text, length).Byte(0);
-  return SendCommand(handle, cmd.View());
+  const size_t length = std::strlen(text);
+  return SendSizedCommand(handle, 13, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x31, 0x01}).Byte(s1).Byte(s3).Byte(s2).U16LE(x).U16LE(y).Byte(s4).Byte(s5);
+    cmd.Data(text, length).Byte(0);
+  });
 }
 
 // 1A 2A 00 x1 y1 x2 y2 c8

@@ -33,12 +33,9 @@ int JX_Pos_SetBarcodeReadableTextFontType(JX_HANDLE handle, int font) {
 // still sent whole, behind a length that has wrapped.
 int JX_Pos_PrintBarcode(JX_HANDLE handle, int type, const char *data) {
   if (data == nullptr) return 0;
-  return WithHandle(handle, 0, [&](Handle &h) {
-    const size_t n = std::strlen(data);
-    if (n > kMaxCommandLength - 4) return 0;
-    CommandBytes cmd(4 + n);
+  const size_t n = std::strlen(data);
+  return SendSizedCommand(handle, 4, n, [&](CommandBytes &cmd) {
     cmd.Put({0x1D, 0x6B}).Byte(type).Byte(static_cast<int>(n & 0xFF)).Data(data, n);
-    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }
 

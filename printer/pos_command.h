@@ -81,4 +81,15 @@ class CommandBytes {
 // The write length is an int; anything longer cannot be sent as one command.
 constexpr size_t kMaxCommandLength = 0x7FFFFFFF;
 
+// A command of `overhead` bytes around `length` bytes of data, which
+// build(cmd) assembles in one buffer of its exact size: 0 when it is too
+// long to go out in one write.
+template <class Build>
+int SendSizedCommand(void *token, size_t overhead, size_t length, Build &&build) {
+  if (length > kMaxCommandLength - overhead) return 0;
+  CommandBytes cmd(overhead + length);
+  build(cmd);
+  return SendCommand(token, cmd.View());
+}
+
 }  // namespace rw

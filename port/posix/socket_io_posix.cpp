@@ -2,8 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "base/debug_channel.h"
 
 namespace rw {
 
@@ -45,6 +50,15 @@ void VqSocketIO_posix::CloseSocket() {
 
 VqSocketIO_posix::Wait VqSocketIO_posix::WaitFor(int fd, short events, unsigned timeoutMs) {
   return socket_.Poll(fd, events, timeoutMs == 0 ? -1 : static_cast<int>(timeoutMs > 0x7FFFFFFFu ? 0x7FFFFFFF : timeoutMs));
+}
+
+int VqSocketIO_posix::AfterEmptyReceive(int fd, const char *call) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    DebugPrint("%s failed with error: %d\n", call, errno);
+    SetBroken(true);
+    return -1;
+  }
+  return WaitFor(fd, POLLIN, ReceiveTimeout()) == Wait::Ready ? 1 : 0;
 }
 
 bool VqSocketIO_posix::SetOption(int level, int name, const void *value, unsigned size) {

@@ -37,6 +37,11 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   void ReleaseSocket();
   // Waits for `events` up to `timeoutMs` (0: no limit); Woken by a close.
   Wait WaitFor(int fd, short events, unsigned timeoutMs);
+  // After a receive on `fd` that took nothing and set errno: 1 when data
+  // may now be waiting (try again), 0 when the receive time-out passed or
+  // the port is closing, -1 when the call failed (`call` names it in the
+  // diagnostic, and the port is broken).
+  int AfterEmptyReceive(int fd, const char *call);
   // For the destructors of the transports: the worker calls their virtual
   // reads, so it must be gone before their part of the object is.
   void EndWorkerBeforeDestruction();

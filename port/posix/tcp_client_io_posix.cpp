@@ -107,12 +107,7 @@ int VqTcpClientIO_posix::Recv(uint8_t *buffer, int size) {
         SetReadEnded(true);
         return 0;
       }
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        DebugPrint("VqTcpClientIO_posix socket_recv: recv failed with error: %d\n", errno);
-        SetBroken(true);
-        return -1;
-      }
-      if (WaitFor(fd, POLLIN, ReceiveTimeout()) != Wait::Ready) return 0;
+      if (int again = AfterEmptyReceive(fd, "VqTcpClientIO_posix socket_recv: recv"); again <= 0) return again;
     }
   });
 }
