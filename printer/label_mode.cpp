@@ -105,8 +105,8 @@ int JX_Label_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, int p, int q, const
   return SendConvertedText(handle, x, y, p, q, text, "EUC-KR");
 }
 
-// The readable-text position is a receipt setting (GS H n); it goes first
-// through the receipt printer and its result does not count.
+// The readable-text position is a receipt setting (GS H n); it goes out
+// first, and its result does not count.
 int JX_Label_DrawBarcode(JX_HANDLE handle, int x, int y, int k1, int readable_position, int k2, int k3, int k4,
                          const char *text) {
   if (text == nullptr) return 0;

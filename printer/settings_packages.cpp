@@ -1,5 +1,5 @@
 // Package layouts, then the two exported functions that send them through
-// the handle's setting package object (fixed 10 s write time-out).
+// the handle's port with their own fixed 10 s write time-out.
 #include "printer/settings_packages.h"
 
 #include <cstring>
