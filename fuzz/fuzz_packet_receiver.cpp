@@ -1,30 +1,32 @@
-// Any byte stream through a handle's maintenance receiver and reply queue:
-// packets never claim more data than arrived, and the queue hands back
-// back what was delivered.
+// Any byte stream through the maintenance packet framing and a handle's
+// reply queue: packets never claim more data than arrived, and the queue
+// hands back what was delivered.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "maintenance/maintenance_state.h"
+#include "maintenance/packet_stream_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
+  rw::PacketReceiver receiver;
   rw::MaintenanceState state;
   // The first byte picks the check switches (UDP handles run without).
-  state.SetChecks(data[0] & 1, data[0] & 2);
+  receiver.SetChecks(data[0] & 1, data[0] & 2);
   size_t delivered = 0, sinceStart = 0;
   for (size_t i = 1; i < size; ++i) {
     ++sinceStart;
-    const rw::StreamPacket *p = state.Receive(data[i]);
-    if (p == nullptr) continue;
-    if (size_t{p->length} + 12 > sinceStart) std::abort();  // more than arrived
+    if (!receiver.Feed(data[i])) continue;
+    const rw::StreamPacket &p = receiver.Packet();
+    if (size_t{p.length} + 12 > sinceStart) std::abort();  // more than arrived
     sinceStart = 0;
-    state.Deliver(*p);
+    state.OnPacket(p);
     ++delivered;
     // Take some replies back (the oldest with that cmd and para), leave
     // others queued.
     if (data[i] & 1) {
-      if (!state.TakeReply(p->cmd, p->para)) std::abort();
+      if (!state.TakeReply(p.cmd, p.para)) std::abort();
       --delivered;
     }
   }

@@ -4,7 +4,7 @@
 
 #include "imaging/bit_image.h"
 #include "imaging/bmp_reader.h"
-#include "imaging/byte_order.h"
+#include "base/byte_order.h"
 #include "imaging/image_completeness.h"
 
 namespace rw {

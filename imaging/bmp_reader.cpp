@@ -1,6 +1,6 @@
 #include "imaging/bmp_reader.h"
 
-#include "imaging/byte_order.h"
+#include "base/byte_order.h"
 
 namespace rw {
 

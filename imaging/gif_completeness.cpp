@@ -4,7 +4,7 @@
 // whether the data holds them all.
 #include <vector>
 
-#include "imaging/byte_order.h"
+#include "base/byte_order.h"
 #include "imaging/image_completeness.h"
 
 namespace rw {

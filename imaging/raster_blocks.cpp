@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "imaging/jbig_codec.h"
 
 namespace rw {
@@ -14,16 +15,6 @@ constexpr int kJbigBlockRows = 255;
 bool Usable(const BitImage &image) {
   return image.bytesPerRow > 0 && image.height > 0 &&
          image.bits.size() >= size_t(image.bytesPerRow) * size_t(image.height);
-}
-
-void Put16(uint8_t *p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t *p, uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
 }
 
 // Pairs for one row, or 0 when the row goes out as it stands. Stops early
@@ -60,8 +51,8 @@ bool AppendJbigBlock(uint8_t *rows, int bytesPerRow, int count, RasterBytes &out
   header[0] = 0x1F;
   header[1] = 0x28;
   header[2] = 0x4A;
-  Put16(header + 3, static_cast<uint32_t>(coded + 3));
-  Put16(header + 5, static_cast<uint32_t>(bytesPerRow * 8));
+  PutLe16(header + 3, static_cast<uint16_t>(coded + 3));
+  PutLe16(header + 5, static_cast<uint16_t>(bytesPerRow * 8));
   header[7] = static_cast<uint8_t>(count);
   return true;
 }
@@ -78,8 +69,8 @@ std::optional<RasterBytes> BuildRasterBlocks(const BitImage &image) {
     const int rows = std::min(kRasterBlockRows, image.height - y);
     const uint8_t header[4] = {0x1D, 0x76, 0x30, 0x00};
     std::memcpy(p, header, 4);
-    Put16(p + 4, static_cast<uint32_t>(B));
-    Put16(p + 6, static_cast<uint32_t>(rows));
+    PutLe16(p + 4, static_cast<uint16_t>(B));
+    PutLe16(p + 6, static_cast<uint16_t>(rows));
     std::memcpy(p + 8, image.Row(y), B * size_t(rows));
     p += 8 + B * size_t(rows);
   }
@@ -103,7 +94,7 @@ std::optional<RasterBytes> BuildRunLengthRows(const BitImage &image) {
     p[0] = 0x1F;
     p[1] = 0x28;
     p[2] = 0x50;
-    Put16(p + 3, static_cast<uint32_t>(1 + (m != 0 ? m : B)));
+    PutLe16(p + 3, static_cast<uint16_t>(1 + (m != 0 ? m : B)));
     p[5] = static_cast<uint8_t>(m);
     p += 6;
     if (m == 0) {
@@ -145,11 +136,11 @@ std::optional<RasterBytes> BuildPageGraphicsPair(const BitImage &image) {
   uint8_t *p = out.data();
   const uint8_t store[3] = {0x1D, 0x38, 0x4C};
   std::memcpy(p, store, 3);
-  Put32(p + 3, static_cast<uint32_t>(B * Y + 10));
+  PutLe32(p + 3, static_cast<uint32_t>(B * Y + 10));
   const uint8_t function112[6] = {0x30, 0x70, 0x30, 0x01, 0x01, 0x31};
   std::memcpy(p + 7, function112, 6);
-  Put16(p + 13, static_cast<uint32_t>(X));
-  Put16(p + 15, static_cast<uint32_t>(Y));
+  PutLe16(p + 13, static_cast<uint16_t>(X));
+  PutLe16(p + 15, static_cast<uint16_t>(Y));
   std::memcpy(p + 17, image.bits.data(), size_t(B) * size_t(image.height));
   const uint8_t print[9] = {0x1D, 0x38, 0x4C, 0x02, 0x00, 0x00, 0x00, 0x30, 0x02};
   std::memcpy(p + 17 + B * Y, print, 9);

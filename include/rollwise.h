@@ -12,7 +12,8 @@
  *    reached the port, not that the printer executed it.
  *  - Wide text is UTF-16 in 16-bit units (uint16_t), zero-terminated.
  *  - Time-outs are unsigned milliseconds.
- *  - Buffers returned by the imaging helpers are released with free().
+ *  - The library never hands out memory for the caller to free: the imaging
+ *    helpers fill buffers the caller provides.
  *  - Nothing throws: every function reports failure through its result.
  *  - Coded arguments and results have ROLLWISE_ names, defined beside the
  *    functions that take them; the numbers are the same in C and C++.

@@ -15,11 +15,7 @@ JX_HANDLE JX_Proto_OpenCom(const char *name, int baud_rate, int data_bits, int p
 }
 
 JX_HANDLE JX_Proto_OpenUdp(const char *local_address, int local_port, const char *remote_address, int remote_port) {
-  return Guarded<void *>(nullptr, [&] {
-    // Datagrams arrive whole or not at all and carry their own checksum.
-    return OpenUdpHandle(local_address, local_port, remote_address, remote_port,
-                         [](Handle &h) { h.maintenance.SetChecks(false, false); });
-  });
+  return Guarded<void *>(nullptr, [&] { return OpenUdpHandle(local_address, local_port, remote_address, remote_port); });
 }
 
 int JX_Proto_SetComBaudrate(JX_HANDLE handle, int baud_rate) { return JX_Port_SetComBaudrate(handle, baud_rate); }

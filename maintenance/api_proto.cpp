@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "maintenance/exchange.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
@@ -12,17 +13,9 @@ using namespace rw;
 
 namespace {
 
-constexpr uint16_t kCmdClearParameters = 0x00FD;
-constexpr uint16_t kCmdQuery = 0x003F;
-constexpr uint32_t kQueryBattery = 0x56;
-constexpr uint32_t kQuerySerialNumber = 0x4E;
-constexpr uint16_t kCmdPtpParameters = 0x0060;
-constexpr uint16_t kCmdBluetoothName = 0x0061;
-constexpr uint16_t kCmdSystemName = 0x0064;
 constexpr unsigned kNoReplyWriteTimeoutMs = 10000;
 constexpr size_t kNamePayloadLimit = 256;
 constexpr size_t kBatteryTextLimit = 300;
-constexpr uint8_t kDeviceQuery[] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
 
 // Copies the reply data the way every exchange export reports them.
 void CopyReply(const std::optional<ReplyRecord> &reply, int size, void *buffer, int *length) {
@@ -44,7 +37,7 @@ int ExchangeExport(JX_HANDLE handle, const Request &r, unsigned sendTimeout, uns
 }
 
 std::optional<ReplyRecord> Query(Handle &h, uint32_t what, unsigned timeout) {
-  h.maintenance.SetWorkEnabled(true);
+  MaintenanceOf(h).SetWorkEnabled(true);
   return ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdQuery, what, nullptr, 0}, Timing{timeout, timeout, 1});
 }
 
@@ -78,13 +71,13 @@ int SendTwoTexts(JX_HANDLE handle, uint16_t cmd, const char *first, const char *
 
 int JX_Proto_SetWorkEnabled(JX_HANDLE handle, int enabled) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    h.maintenance.SetWorkEnabled(enabled != 0);
+    MaintenanceOf(h).SetWorkEnabled(enabled != 0);
     return 0;
   });
 }
 
 int JX_Proto_IsWorkEnabled(JX_HANDLE handle) {
-  return WithHandle(handle, 0, [](Handle &h) { return h.maintenance.WorkEnabled() ? 1 : 0; });
+  return WithHandle(handle, 0, [](Handle &h) { return MaintenanceOf(h).WorkEnabled() ? 1 : 0; });
 }
 
 int JX_Proto_SendPackageAndRecvResponseWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned int para,
@@ -114,7 +107,7 @@ int JX_Proto_ClearParameters(JX_HANDLE handle, int sendhead, unsigned int send_t
 
 int JX_Proto_QueryBatteryLevel(JX_HANDLE handle, unsigned int timeout_ms) {
   return WithHandle(handle, -1, [&](Handle &h) {
-    auto reply = Query(h, kQueryBattery, timeout_ms);
+    auto reply = Query(h, kParaQueryBattery, timeout_ms);
     if (!reply) return -1;
     char text[kBatteryTextLimit + 1] = {};
     std::memcpy(text, reply->data.data(), std::min(reply->data.size(), kBatteryTextLimit));
@@ -124,7 +117,7 @@ int JX_Proto_QueryBatteryLevel(JX_HANDLE handle, unsigned int timeout_ms) {
 
 int JX_Proto_QuerySerialNumber(JX_HANDLE handle, void *buffer, int buffer_size, unsigned int timeout_ms) {
   return WithHandle(handle, -1, [&](Handle &h) {
-    auto reply = Query(h, kQuerySerialNumber, timeout_ms);
+    auto reply = Query(h, kParaQuerySerialNumber, timeout_ms);
     if (!reply) return -1;
     int copied = 0;
     CopyReply(reply, buffer_size, buffer, &copied);
@@ -179,15 +172,12 @@ int JX_Proto_SetSystemNameAndSerialNumber(JX_HANDLE handle, const char *name, co
 
 int JX_Proto_SetPTPBasicParameters(JX_HANDLE handle, unsigned int value, int b1, int b2, int b3, int b4, int w1,
                                    int w2, int w3, int w4) {
-  uint8_t data[16] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                      static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value),
-                      static_cast<uint8_t>(b1), static_cast<uint8_t>(b2), static_cast<uint8_t>(b3),
+  // The value big-endian, four bytes, then four words little-endian.
+  uint8_t data[16] = {0, 0, 0, 0, static_cast<uint8_t>(b1), static_cast<uint8_t>(b2), static_cast<uint8_t>(b3),
                       static_cast<uint8_t>(b4)};
+  PutBe32(data, value);
   const int words[4] = {w1, w2, w3, w4};
-  for (int i = 0; i < 4; ++i) {
-    data[8 + 2 * i] = static_cast<uint8_t>(words[i]);
-    data[9 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
-  }
+  for (int i = 0; i < 4; ++i) PutLe16(data + 8 + 2 * i, static_cast<uint16_t>(words[i]));
   return WithHandle(handle, 0, [&](Handle &h) {
     return SendPacket(h, Request{kDefaultSendHead, kCmdPtpParameters, 0, data, sizeof data}, kNoReplyWriteTimeoutMs)
                ? 1

@@ -47,18 +47,19 @@ uint32_t PacketCount(uint32_t total, uint32_t packetSize) { return total / packe
 
 template <class Attempt>
 bool WithRetry(Handle &h, int attempts, Attempt attempt) {
-  h.maintenance.ClearReplies();
+  MaintenanceState &m = MaintenanceOf(h);
+  m.ClearReplies();
   for (int i = 0; i < attempts; ++i) {
     if (!PortUsable(h)) return false;
     if (attempt()) return true;
-    h.maintenance.Pause(kPauseAfterFailedAttemptMs);
+    m.Pause(kPauseAfterFailedAttemptMs);
   }
   return false;
 }
 
 }  // namespace
 
-bool PortUsable(Handle &h) { return h.IsOpen() && h.maintenance.WorkEnabled(); }
+bool PortUsable(Handle &h) { return h.IsOpen() && MaintenanceOf(h).WorkEnabled(); }
 
 bool SendPacket(Handle &h, const Request &r, unsigned timeout) {
   VqIO *port = h.Active();
@@ -71,7 +72,7 @@ bool SendPacket(Handle &h, const Request &r, unsigned timeout) {
 std::optional<ReplyRecord> Exchange(Handle &h, const Request &r, unsigned sendTimeout, unsigned recvTimeout) {
   if (!PortUsable(h) || !SendPacket(h, r, sendTimeout)) return std::nullopt;
   std::optional<ReplyRecord> reply;
-  h.maintenance.WaitFor(
+  MaintenanceOf(h).WaitFor(
       Ms(recvTimeout), [&] { return PortUsable(h); },
       [&](std::deque<ReplyRecord> &queue) {
         for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -109,7 +110,7 @@ bool BlockSendWithRetry(Handle &h, const Request &block, uint16_t packetSize, co
       packet.length = std::min<uint32_t>(packetSize, total - offset);
       if (!SendPacket(h, packet, t.sendTimeout)) return false;
     }
-    return h.maintenance.WaitFor(
+    return MaintenanceOf(h).WaitFor(
         Ms(t.recvTimeout), [&] { return PortUsable(h); },
         [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, nullptr); });
   });
@@ -129,7 +130,7 @@ bool BlockReceiveWithRetry(Handle &h, const Request &block, uint32_t length, con
       request.length = 0;
       if (!SendPacket(h, request, t.sendTimeout)) return false;
     }
-    return h.maintenance.WaitFor(
+    return MaintenanceOf(h).WaitFor(
         Ms(t.recvTimeout), [&] { return PortUsable(h); },
         [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, &kept); });
   });

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "maintenance/maintenance_state.h"
+#include "maintenance/packet_codec.h"
 #include "sdk/handle.h"
 
 namespace rw {

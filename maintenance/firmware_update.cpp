@@ -14,12 +14,6 @@ constexpr uint16_t kPacketSize = 256;
 constexpr uint32_t kPacketsPerRound = 1;
 constexpr Timing kFixedTiming{1000, 1000, 6};
 
-constexpr uint16_t kCmdReadFlash = 0x002C;
-constexpr uint16_t kCmdProgramData = 0x002E;
-constexpr uint16_t kCmdProgramBeginFinish = 0x002F;
-constexpr uint32_t kParaBegin = 0;
-constexpr uint32_t kParaFinish = 0xFFFFFFFF;
-
 constexpr char kStageWrite[] = "WriteData";
 constexpr char kStageRead[] = "ReadData";
 
@@ -60,8 +54,8 @@ void Progress::Report(const char *stage, uint32_t done, uint32_t total) const {
 
 bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Progress &progress) {
   if (!h.IsOpen()) return false;
-  h.maintenance.SetWorkEnabled(true);
-  if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaBegin, nullptr, 0}, kFixedTiming))
+  MaintenanceOf(h).SetWorkEnabled(true);
+  if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramBegin, nullptr, 0}, kFixedTiming))
     return false;
   uint32_t sent = 0;
   bool complete = length == 0;
@@ -84,13 +78,13 @@ bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Pro
   if (!complete) return false;
   // The printer has the whole program; whether it confirms the finish does
   // not change that.
-  ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaFinish, nullptr, 0}, kFixedTiming);
+  ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramFinish, nullptr, 0}, kFixedTiming);
   return true;
 }
 
 bool ReadFlash(Handle &h, uint32_t address, uint32_t length, const Progress &progress, std::vector<uint8_t> *out) {
   if (!h.IsOpen()) return false;
-  h.maintenance.SetWorkEnabled(true);
+  MaintenanceOf(h).SetWorkEnabled(true);
   std::vector<uint8_t> result;
   result.reserve(length);
   uint32_t received = 0;
@@ -133,7 +127,7 @@ bool StopAtBoot(Handle &h) {
       if (n == 1 && b == kBootByte) return true;
     }
     port->Write(&kBootByte, 1, kBootWriteTimeoutMs);
-    h.maintenance.Pause(kBootTurnMs);
+    MaintenanceOf(h).Pause(kBootTurnMs);
   }
   return false;
 }

@@ -1,14 +1,19 @@
 #include "maintenance/maintenance_state.h"
 
 #include <algorithm>
-
-#include "maintenance/receive_hook.h"
+#include <memory>
 
 namespace rw {
 
-MaintenanceState::MaintenanceState() { InstallMaintenanceReceiver(); }
+MaintenanceState &MaintenanceOf(Handle &h) {
+  return h.maintenanceSlot.GetOrMake<MaintenanceState>([&h] {
+    auto state = std::make_unique<MaintenanceState>();
+    h.SetPacketListener(state.get());
+    return state;
+  });
+}
 
-void MaintenanceState::Deliver(const StreamPacket &p) {
+void MaintenanceState::OnPacket(const StreamPacket &p) {
   ReplyRecord record{p.cmd, p.para, std::vector<uint8_t>(p.data, p.data + p.length)};
   {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,8 @@
-// The maintenance side of one handle: the packet receiver fed by the port's
-// worker thread, the queue where replies wait for their requester, the
-// firmware version text and the work-enabled flag callers cancel with.
+// The maintenance side of one handle: the queue where the replies the
+// handle's port brings wait for their requester, and the work-enabled flag
+// callers cancel with. It lives in the handle's maintenance slot, made by
+// the first maintenance call on the handle, which also makes it the
+// handle's packet listener.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,7 @@
 
 #include "maintenance/packet_stream_codec.h"
 #include "port/wake_word.h"
+#include "sdk/handle.h"
 
 namespace rw {
 
@@ -23,19 +26,12 @@ struct ReplyRecord {
   std::vector<uint8_t> data;
 };
 
-class MaintenanceState {
+class MaintenanceState final : public PacketListener {
  public:
   using Clock = std::chrono::steady_clock;
 
-  MaintenanceState();
-
-  // Worker thread only: one received byte; a packet it completes is
-  // returned (valid until the next byte) but not yet queued.
-  const StreamPacket *Receive(uint8_t b) { return receiver_.Feed(b) ? &receiver_.Packet() : nullptr; }
-  // Queues a reply and wakes its requester.
-  void Deliver(const StreamPacket &p);
-  // Before the port delivers anything (the open sets it).
-  void SetChecks(bool header, bool data) { receiver_.SetChecks(header, data); }
+  // On the port's worker thread: queues a reply and wakes its requester.
+  void OnPacket(const StreamPacket &p) override;
 
   bool WorkEnabled() const { return workEnabled_.load(); }
   // Turning work off wakes every wait on this handle at once.
@@ -66,8 +62,7 @@ class MaintenanceState {
   // Sleeps until a change after `seen` or `until`; false when `until` came.
   bool Sleep(uint32_t seen, Clock::time_point until);
 
-  PacketReceiver receiver_;  // worker thread only
-  std::mutex mutex_;         // guards the reply queue
+  std::mutex mutex_;  // guards the reply queue
   // Bumped by every delivery and every change of the work flag.
   std::atomic<uint32_t> changes_{0};
   std::atomic<int> sleepers_{0};
@@ -94,5 +89,8 @@ bool MaintenanceState::WaitFor(Clock::duration timeout, Usable usable, Check che
     }
   }
 }
+
+// The handle's maintenance state, made and installed on first use.
+MaintenanceState &MaintenanceOf(Handle &h);
 
 }  // namespace rw

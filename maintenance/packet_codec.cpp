@@ -1,5 +1,7 @@
 #include "maintenance/packet_codec.h"
 
+#include "base/byte_order.h"
+
 namespace rw {
 
 uint8_t XorBytes(const uint8_t *data, uint32_t length) {
@@ -13,11 +15,9 @@ std::vector<uint8_t> BuildPacket(uint8_t sendhead, uint16_t cmd, uint32_t para, 
   std::vector<uint8_t> p(kPacketHeaderSize + n);
   p[0] = kPacketStart;
   p[1] = sendhead;
-  p[2] = static_cast<uint8_t>(cmd);
-  p[3] = static_cast<uint8_t>(cmd >> 8);
-  for (int i = 0; i < 4; ++i) p[4 + i] = static_cast<uint8_t>(para >> (8 * i));
-  p[8] = static_cast<uint8_t>(n);
-  p[9] = static_cast<uint8_t>(n >> 8);
+  PutLe16(&p[2], cmd);
+  PutLe32(&p[4], para);
+  PutLe16(&p[8], n);
   p[10] = XorBytes(p.data(), 10);
   p[11] = XorBytes(data, n);
   for (uint16_t i = 0; i < n; ++i) p[kPacketHeaderSize + i] = data[i];
@@ -28,9 +28,9 @@ std::optional<PacketHeader> ParsePacketHeader(const uint8_t *h) {
   if (h == nullptr || h[0] != kPacketStart || XorBytes(h, 10) != h[10]) return std::nullopt;
   PacketHeader r;
   r.sendhead = h[1];
-  r.cmd = static_cast<uint16_t>(h[2] | h[3] << 8);
-  r.para = uint32_t{h[4]} | uint32_t{h[5]} << 8 | uint32_t{h[6]} << 16 | uint32_t{h[7]} << 24;
-  r.dataLength = static_cast<uint16_t>(h[8] | h[9] << 8);
+  r.cmd = Le16(h + 2);
+  r.para = Le32(h + 4);
+  r.dataLength = Le16(h + 8);
   r.dataCheck = h[11];
   return r;
 }

@@ -1,6 +1,7 @@
 // Maintenance packets: a 12-byte header (03, head byte, cmd, para, data
-// length, header check, data check; little-endian) and the data. Pure
-// byte-format code shared by the library and the virtual printer.
+// length, header check, data check; little-endian) and the data, and the
+// commands they carry. Pure byte-format code shared by the library and the
+// virtual printer.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,24 @@ namespace rw {
 
 constexpr uint8_t kPacketStart = 0x03;
 constexpr int kPacketHeaderSize = 12;
-constexpr uint16_t kCmdCommunicationTest = 0x0020;
+
+// The commands (`cmd`), and the paras that say what some of them do.
+constexpr uint16_t kCmdCommunicationTest = 0x0020;  // data kDeviceQuery; the reply names the firmware
+constexpr uint16_t kCmdBaudRate = 0x002B;
+constexpr uint16_t kCmdReadFlash = 0x002C;          // para: the flash address
+constexpr uint16_t kCmdProgramData = 0x002E;        // para: the offset in the program
+constexpr uint16_t kCmdProgramBeginFinish = 0x002F;
+constexpr uint32_t kParaProgramBegin = 0;
+constexpr uint32_t kParaProgramFinish = 0xFFFFFFFF;
+constexpr uint16_t kCmdQuery = 0x003F;
+constexpr uint32_t kParaQuerySerialNumber = 0x4E;
+constexpr uint32_t kParaQueryBattery = 0x56;
+constexpr uint16_t kCmdPtpParameters = 0x0060;
+constexpr uint16_t kCmdBluetoothName = 0x0061;
+constexpr uint16_t kCmdSystemName = 0x0064;
+constexpr uint16_t kCmdClearParameters = 0x00FD;
+
+inline constexpr uint8_t kDeviceQuery[8] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
 
 struct PacketHeader {
   uint8_t sendhead = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace rw {
 
 PacketReceiver::PacketReceiver() : data_(std::make_unique<uint8_t[]>(kDataCapacity)) {}
@@ -31,7 +33,7 @@ bool PacketReceiver::HeaderComplete() {
     Resynchronise();
     return false;
   }
-  dataLength_ = static_cast<uint16_t>(header_[8] | header_[9] << 8);
+  dataLength_ = Le16(header_ + 8);
   return dataLength_ == 0 ? Complete() : false;
 }
 
@@ -52,9 +54,8 @@ void PacketReceiver::Resynchronise() {
 
 bool PacketReceiver::Complete() {
   packet_.sendhead = header_[1];
-  packet_.cmd = static_cast<uint16_t>(header_[2] | header_[3] << 8);
-  packet_.para = uint32_t{header_[4]} | uint32_t{header_[5]} << 8 | uint32_t{header_[6]} << 16 |
-                 uint32_t{header_[7]} << 24;
+  packet_.cmd = Le16(header_ + 2);
+  packet_.para = Le32(header_ + 4);
   packet_.data = data_.get();
   packet_.length = dataLength_;
   headerCount_ = 0;

@@ -1,10 +1,6 @@
 #include "maintenance/scrambler.h"
 
-#include <cstring>
 #include <random>
-
-#include "rollwise.h"
-#include "sdk/call_frame.h"
 
 namespace rw {
 namespace {
@@ -33,16 +29,3 @@ uint8_t ScramblerKey(int seed) {
 }
 
 }  // namespace rw
-
-int JX_CRC_Encrypt(const void *source, int count, void *destination, int *seed) {
-  return rw::Guarded(-1, [&] {
-    if (count < 0 || (count > 0 && (source == nullptr || destination == nullptr))) return -1;
-    const int s = rw::ScramblerSeed(std::time(nullptr));
-    const uint8_t key = rw::ScramblerKey(s);
-    const auto *in = static_cast<const uint8_t *>(source);
-    auto *out = static_cast<uint8_t *>(destination);
-    for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(in[i] ^ key);
-    if (seed) *seed = s;
-    return s;
-  });
-}

@@ -15,15 +15,12 @@ enum ComFlowControl : int { kFlowNone = 0, kFlowXonXoff = 1, kFlowCts = 2, kFlow
 
 class VqComIO : public virtual VqThreadIO {
  public:
-  bool OpenDefault(const char *name) override { return OpenCom(name, 9600, 8, kParityNone, kStopOne, kFlowNone); }
-  virtual bool OpenComW(const uint16_t *name, int baudRate, int dataBits, int parity, int stopBits, int flowControl);
   // The platform class opens the device; without one nothing opens.
   virtual bool OpenCom(const char *name, int baudRate, int dataBits, int parity, int stopBits, int flowControl) {
     ClearFlags();
     return false;
   }
   virtual bool SetBaudrate(int baudRate) { return false; }
-  virtual bool ReservedSetting() { return false; }
   // The clear-to-send line is not read: always -1.
   virtual int GetFlowControlCTSSignal() { return -1; }
 };

@@ -1,110 +1,90 @@
 #include "port/io.h"
 
-#include "imaging/text_encoding.h"
-#include "port/clock.h"
+#include <chrono>
+
+#include "base/clock.h"
 
 namespace rw {
 
-bool VqIO::OpenW(const uint16_t *name) {
-  if (name == nullptr) return OpenDefault(nullptr);
-  auto narrow = ConvertWideText(name, "UTF-8");
-  if (!narrow) return false;
-  return OpenDefault(narrow->c_str());
+void VqIO::SetReceivedCallback(ReceivedCallback fn, void *user) {
+  receivedUser_.store(user);
+  receivedFn_.store(fn);
 }
 
-int VqIO::ReadUntilByte(uint8_t *buffer, int count, unsigned timeout, uint8_t stopByte) {
-  if (!IsOpened() || buffer == nullptr || count <= 0) return 0;
-  const uint64_t start = MonotonicMs(), limit = WholeSecondsLimitMs(timeout);
-  int stored = 0;
-  while (stored < count && MonotonicMs() - start <= limit && IsOpened()) {
-    int n = Read(buffer + stored, 1, timeout);
-    if (n < 0) return n;
-    if (n == 1) {
-      if (buffer[stored++] == stopByte) break;
-    }
-  }
-  return stored;
+void VqIO::SetWrittenCallback(WrittenCallback fn, void *user) {
+  writtenUser_.store(user);
+  writtenFn_.store(fn);
 }
 
-int VqIO::ReadUntilPattern(uint8_t *buffer, int size, unsigned timeout, const uint8_t *pattern, int patternLength,
-                           bool *found) {
-  if (found) *found = false;
-  if (!IsOpened() || buffer == nullptr || size <= 0 || pattern == nullptr || patternLength <= 0) return 0;
-  const uint64_t start = MonotonicMs(), limit = WholeSecondsLimitMs(timeout);
-  int stored = 0, matched = 0;
-  while (stored < size && MonotonicMs() - start <= limit) {
-    if (Read(buffer + stored, 1, timeout) != 1) break;
-    uint8_t b = buffer[stored++];
-    if (b == pattern[matched]) {
-      ++matched;
-    } else {
-      matched = (b == pattern[0]) ? 1 : 0;
-    }
-    if (matched == patternLength) {
-      if (found) *found = true;
-      return stored;
-    }
-  }
-  return stored;
+// Under the close lock, so that whoever sets the callback and then finds
+// the port still open is sure the close that comes will call it.
+void VqIO::SetClosedCallback(ClosedCallback fn, void *user) {
+  std::lock_guard lock(closeLock_);
+  closedUser_.store(user);
+  closedFn_.store(fn);
 }
 
-int VqIO::ReadFully(uint8_t *buffer, int count, unsigned timeout) {
-  if (!IsOpened() || buffer == nullptr || count <= 0) return 0;
-  const uint64_t start = MonotonicMs(), limit = WholeSecondsLimitMs(timeout);
-  int total = 0;
-  while (total < count) {
-    if (MonotonicMs() - start > limit || !IsOpened()) break;
-    int n = Read(buffer + total, count - total, timeout);
-    if (n < 0) return n;
-    total += n;
-  }
-  return total;
+void VqIO::ClearFlags() {
+  SetOpened(false);
+  SetBroken(false);
+  SetReadEnded(false);
+  SetReadCanceled(false);
 }
 
-// One turn for the whole loop: the pieces of one caller's buffer go out
-// back to back, never with another caller's bytes between them.
-int VqIO::WriteFully(const uint8_t *buffer, int count, unsigned timeout) {
-  if (!IsOpened() || buffer == nullptr || count <= 0) return 0;
-  const uint64_t start = MonotonicMs(), limit = WholeSecondsLimitMs(timeout);
-  int total = 0, failure = 0;
+void VqIO::Close() {
+  int nesting;
   {
-    WriteTurn turn = TakeWriteTurn(timeout);
-    if (!turn) return 0;
-    while (total < count) {
-      if (MonotonicMs() - start > limit || !IsOpened()) break;
-      int n = WriteHoldingTurn(buffer + total, count - total, timeout);
-      if (n < 0) {
-        failure = n;
-        break;
-      }
-      total += n;
+    std::lock_guard lock(closeLock_);
+    nesting = closeNesting_++;
+  }
+  if (nesting == 0 && IsOpened()) {
+    CloseDevice();
+    ClosedCallback fn;
+    void *user;
+    {
+      std::lock_guard lock(closeLock_);
+      SetOpened(false);
+      fn = closedFn_.load();
+      user = closedUser_.load();
     }
+    if (fn) fn(user);
   }
-  NotifyWritten(buffer, total);
-  return failure < 0 ? failure : total;
+  std::lock_guard lock(closeLock_);
+  --closeNesting_;
 }
 
-int VqIO::Query(const uint8_t *command, int length, unsigned timeout) {
-  SkipAvailable();
-  const uint64_t start = MonotonicMs(), limit = WholeSecondsLimitMs(timeout);
-  while (IsOpened() && MonotonicMs() - start <= limit) {
-    int n = Write(command, length, timeout);
-    if (n < 0) return n;
-    if (n != length) return -1;
-    uint8_t answer = 0;
-    n = Read(&answer, 1, 1000);
-    if (n < 0) return n;
-    if (n == 1) return answer;
-  }
-  return -1;
+VqIO::WriteTurn VqIO::TakeWriteTurn(unsigned timeout) {
+  if (timeout == 0) return WriteTurn(writeLock_);
+  return WriteTurn(writeLock_, std::chrono::milliseconds(timeout));
 }
 
-int VqIO::WriteThenRead(const uint8_t *command, int length, uint8_t *reply, int replyLength, unsigned timeout) {
-  SkipAvailable();
-  int n = Write(command, length, timeout);
-  if (n < 0) return n;
-  if (n != length) return -1;
-  return ReadFully(reply, replyLength, timeout);
+// The written callback runs once the turn is given back: a callback may
+// write to the port itself.
+int VqIO::Write(const uint8_t *buffer, int count, unsigned timeout) {
+  if (!CanWrite()) return -1;
+  if (count < 0 || (buffer == nullptr && count > 0)) return -1;
+  int result;
+  {
+    const Deadline asked = Deadline::ZeroMeansNever(timeout);
+    WriteTurn turn = TakeWriteTurn(timeout);
+    if (!turn) return 0;  // another caller's write outlasted this one's time-out
+    // The port may have closed while this caller waited for its turn.
+    if (!CanWrite()) return -1;
+    result = WriteDevice(buffer, count, asked.LeftMs());
+  }
+  if (result > 0) {
+    if (auto fn = writtenFn_.load()) fn(buffer, result, writtenUser_.load());
+  }
+  return result;
+}
+
+int VqIO::ReadAndNotify(uint8_t *buffer, int count, unsigned timeout) {
+  if (!CanRead()) return -1;
+  int n = ReadDevice(buffer, count, timeout);
+  if (n > 0) {
+    if (auto fn = receivedFn_.load()) fn(buffer, n, receivedUser_.load());
+  }
+  return n;
 }
 
 }  // namespace rw

@@ -1,30 +1,83 @@
-// The port interface every transport offers: opening from a text and the
-// composite reads and writes built on Read and Write.
+// The common base of every port: flags, callbacks and the close and write
+// protocols. Transports override the *Device operations only. What a port
+// receives goes to its received callback alone: the handle above keeps it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <string>
+#include <mutex>
 
-#include "port/io_base.h"
+#include "port/write_turn.h"
 
 namespace rw {
 
-class VqIO : public virtual VqIOBase {
+using ReceivedCallback = void (*)(const uint8_t *buffer, int count, void *user);
+using WrittenCallback = void (*)(const uint8_t *buffer, int count, void *user);
+using ClosedCallback = void (*)(void *user);
+
+class VqIO {
  public:
-  virtual bool Open(const char *name) { return OpenDefault(name); }
-  virtual bool OpenW(const uint16_t *name);
-  // Reads until `count` bytes, the stop byte (kept and counted) or the limit.
-  virtual int ReadUntilByte(uint8_t *buffer, int count, unsigned timeout, uint8_t stopByte);
-  virtual int ReadUntilPattern(uint8_t *buffer, int size, unsigned timeout, const uint8_t *pattern, int patternLength,
-                               bool *found);
-  virtual int ReadFully(uint8_t *buffer, int count, unsigned timeout);
-  virtual int WriteFully(const uint8_t *buffer, int count, unsigned timeout);
-  // Sends a one-byte-answer request once a second until the answer comes:
-  // the answer (0..255) or -1.
-  virtual int Query(const uint8_t *command, int length, unsigned timeout);
-  virtual int WriteThenRead(const uint8_t *command, int length, uint8_t *reply, int replyLength, unsigned timeout);
-  virtual void SetLogDirectory(const char *directory) {}
-  virtual void LogText(const char *text) {}
+  VqIO() = default;
+  VqIO(const VqIO &) = delete;
+  VqIO &operator=(const VqIO &) = delete;
+  virtual ~VqIO() = default;
+
+  void SetReceivedCallback(ReceivedCallback fn, void *user);
+  void SetWrittenCallback(WrittenCallback fn, void *user);
+  void SetClosedCallback(ClosedCallback fn, void *user);
+
+  bool IsOpened() const { return opened_.load(std::memory_order_acquire); }
+  // The device said it sends no more (a TCP peer closed its side).
+  bool IsReadEnded() const { return readEnded_.load(std::memory_order_acquire); }
+  // The device failed; the port closes itself.
+  bool IsBroken() const { return broken_.load(std::memory_order_acquire); }
+  // A close is under way, or the port has no input at all.
+  bool IsReadCanceled() const { return readCanceled_.load(std::memory_order_acquire); }
+
+  virtual void CloseDevice() {}
+  // Closes once per open: a close that starts while another runs returns at
+  // once, so the closed callback fires exactly once.
+  void Close();
+  virtual int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) { return -1; }
+  // Writes to the device and reports the written bytes. The caller's bytes
+  // go out as one unit: no other write of this port starts before this one
+  // is done.
+  int Write(const uint8_t *buffer, int count, unsigned timeout);
+  virtual int ReadDevice(uint8_t *buffer, int count, unsigned timeout) { return -1; }
+  // One device read; what it got goes to the received callback.
+  int ReadAndNotify(uint8_t *buffer, int count, unsigned timeout);
+
+ protected:
+  void SetOpened(bool v) { opened_.store(v, std::memory_order_release); }
+  void SetReadEnded(bool v) { readEnded_.store(v, std::memory_order_release); }
+  void SetBroken(bool v) { broken_.store(v, std::memory_order_release); }
+  void SetReadCanceled(bool v) { readCanceled_.store(v, std::memory_order_release); }
+  // Every open starts here: all flags false.
+  void ClearFlags();
+  bool CanWrite() const { return IsOpened() && !IsBroken(); }
+  bool CanRead() const { return IsOpened() && !IsBroken() && !IsReadEnded() && !IsReadCanceled(); }
+
+ private:
+  // The port's one write turn. Every write takes it for its whole device
+  // write, short writes, retries and time-out included, so two callers'
+  // bytes never interleave on the wire, whatever the transport. The wait
+  // for it is bounded by the caller's time-out (0: no limit, as the
+  // transports read 0); an empty lock means the turn never came.
+  using WriteTurn = std::unique_lock<WriteTurnMutex>;
+  WriteTurn TakeWriteTurn(unsigned timeout);
+
+  std::atomic<ReceivedCallback> receivedFn_{nullptr};
+  std::atomic<WrittenCallback> writtenFn_{nullptr};
+  std::atomic<ClosedCallback> closedFn_{nullptr};
+  std::atomic<void *> receivedUser_{nullptr};
+  std::atomic<void *> writtenUser_{nullptr};
+  std::atomic<void *> closedUser_{nullptr};
+
+  int closeNesting_ = 0;
+  std::recursive_mutex closeLock_;
+  WriteTurnMutex writeLock_;
+
+  std::atomic<bool> opened_{false}, broken_{false}, readEnded_{false}, readCanceled_{false};
 };
 
 }  // namespace rw

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/debug_channel.h"
+#include "base/debug_channel.h"
 #include "port/never_destroyed.h"
 
 namespace rw {

@@ -1,6 +1,5 @@
 #include "port/memory_ports.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -23,15 +22,6 @@ int64_t FixedBuffer::Reserve(uint32_t size, uint32_t slack) {
   return old;
 }
 
-namespace {
-// Both buffer ports open from a decimal capacity text.
-uint32_t CapacityFromText(const char *name) {
-  if (name == nullptr) return 0;
-  long v = std::strtol(name, nullptr, 10);
-  return v > 0 && v <= INT32_MAX ? static_cast<uint32_t>(v) : 0;
-}
-}  // namespace
-
 bool BufferPort::OpenBuffer(uint32_t capacity) {
   ClearFlags();
   if (capacity == 0 || !buffer_.Allocate(capacity)) return false;
@@ -40,12 +30,6 @@ bool BufferPort::OpenBuffer(uint32_t capacity) {
   SetReadEnded(true);
   SetReadCanceled(true);
   return IsOpened();
-}
-
-bool BufferPort::OpenDefault(const char *name) {
-  ClearFlags();
-  uint32_t capacity = CapacityFromText(name);
-  return capacity > 0 && OpenBuffer(capacity);
 }
 
 // A write is taken whole or not at all.
@@ -94,7 +78,7 @@ VqFileIO::~VqFileIO() {
   if (file_) std::fclose(file_);
 }
 
-bool VqFileIO::OpenStream(const char *path, const char *mode) {
+bool VqFileIO::Append(const char *path) {
   ClearFlags();
   if (path == nullptr || *path == '\0') return false;
   std::lock_guard lock(mutex_);
@@ -102,17 +86,14 @@ bool VqFileIO::OpenStream(const char *path, const char *mode) {
     std::fclose(file_);
     file_ = nullptr;
   }
-  file_ = std::fopen(path, mode);
+  file_ = std::fopen(path, "ab+");
   if (!file_) return false;
-  std::fseek(file_, 0, mode[0] == 'a' ? SEEK_END : SEEK_SET);
+  std::fseek(file_, 0, SEEK_END);
   SetOpened(true);
   SetReadEnded(true);
   SetReadCanceled(true);
   return true;
 }
-
-bool VqFileIO::Create(const char *path) { return OpenStream(path, "wb+"); }
-bool VqFileIO::Append(const char *path) { return OpenStream(path, "ab+"); }
 
 int VqFileIO::WriteDevice(const uint8_t *buffer, int count, unsigned) {
   std::lock_guard lock(mutex_);
@@ -126,11 +107,6 @@ void VqFileIO::CloseDevice() {
     std::fclose(file_);
     file_ = nullptr;
   }
-}
-
-void VqFileIO::Flush() {
-  std::lock_guard lock(mutex_);
-  if (file_) std::fflush(file_);
 }
 
 }  // namespace rw

@@ -39,8 +39,6 @@ class BufferPort : public virtual VqIO {
   bool OpenBuffer(uint32_t capacity);
   uint32_t GetLength() const { return buffer_.Length(); }
   void Clear() { buffer_.Clear(); }
-  // Opens from a decimal capacity text.
-  bool OpenDefault(const char *name) override;
 
  protected:
   FixedBuffer buffer_;
@@ -63,18 +61,13 @@ class VqHexCmdGeneratorIO : public BufferPort {
 class VqFileIO : public virtual VqIO {
  public:
   ~VqFileIO() override;
-  // Creates or truncates the file.
-  bool Create(const char *path);
   // Opens the file for appending, creating it when missing.
   bool Append(const char *path);
 
-  bool OpenDefault(const char *name) override { return Create(name); }
   int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
   void CloseDevice() override;
-  void Flush() override;
 
  private:
-  bool OpenStream(const char *path, const char *mode);
   std::mutex mutex_;
   FILE *file_ = nullptr;
 };

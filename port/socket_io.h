@@ -13,11 +13,7 @@ class VqSocketIO : public virtual VqThreadIO {
  public:
   // Binds to a dotted IPv4 address (null or empty: any) and port.
   virtual bool Bind(const char *address, int port) { return false; }
-  virtual bool BindW(const uint16_t *address, int port);
-  virtual bool SetLinger(bool on, int seconds) { return false; }
   virtual bool SetReuseAddress(bool on) { return false; }
-  virtual bool SetSendBufferSize(int bytes) { return false; }
-  virtual bool SetReceiveBufferSize(int bytes) { return false; }
   // 0 waits without limit, as the socket options do.
   virtual bool SetReceiveTimeout(unsigned ms) { return false; }
   virtual bool SetSendTimeout(unsigned ms) { return false; }
@@ -25,14 +21,10 @@ class VqSocketIO : public virtual VqThreadIO {
 
 class VqTcpClientIO : public virtual VqSocketIO {
  public:
-  static constexpr int kDefaultPort = 9100;
-  static constexpr unsigned kDefaultConnectTimeoutMs = 5000;
-
   // Connects from `local` (null or empty: any) to `remote` (dotted IPv4 or
   // a host name) and starts the worker. A timeout above 0 bounds the
   // connect; 0 leaves it to the system.
   virtual bool Connect(const char *local, const char *remote, int port, unsigned timeoutMs) { return false; }
-  virtual bool ConnectW(const uint16_t *local, const uint16_t *remote, int port, unsigned timeoutMs);
   virtual int Send(const uint8_t *buffer, int count) { return -1; }
   virtual int Recv(uint8_t *buffer, int size) { return -1; }
   virtual bool SetKeepAlive(bool on) { return false; }
@@ -42,17 +34,12 @@ class VqTcpClientIO : public virtual VqSocketIO {
 
 class VqUdpClientIO : public virtual VqSocketIO {
  public:
-  static constexpr int kDefaultPort = 5100;
-  using VqIO::Open;
-  using VqIO::OpenW;
-
   // Binds to (local, localPort) when either is given, aims at the dotted
   // remote address and port, and starts the worker.
   virtual bool Open(const char *local, int localPort, const char *remote, int remotePort) { return false; }
-  virtual bool OpenW(const uint16_t *local, int localPort, const uint16_t *remote, int remotePort);
-  // As Open without the worker: the caller reads with RecvFrom itself.
+  // As Open without the worker: the caller reads with RecvFrom itself, as
+  // network discovery will, listening on several ports at once.
   virtual bool OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort) { return false; }
-  virtual bool OpenNoWorkerW(const uint16_t *local, int localPort, const uint16_t *remote, int remotePort);
   // Address in network byte order, port in host order.
   virtual int SendTo(const uint8_t *buffer, int count, uint32_t address, uint16_t port) { return -1; }
   virtual int RecvFrom(uint8_t *buffer, int size, uint32_t *address, uint16_t *port) { return -1; }

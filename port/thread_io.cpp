@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "port/clock.h"
 #include "port/library_threads.h"
 
 namespace rw {
@@ -29,8 +28,6 @@ VqThreadIO::~VqThreadIO() {
 }
 
 void VqThreadIO::StartWorker() {
-  ring_.Allocate();
-  ring_.SkipAll();
   stop_.store(false);
   int target = started_.fetch_add(1) + 1;
   if (!StartLibraryThread([this] { WorkerLoop(); })) {
@@ -62,14 +59,7 @@ void VqThreadIO::WorkerLoop() {
     }
     if (IsReadEnded() || IsReadCanceled()) break;
     int n = ReadAndNotify(chunk, chunkSize_ < kWorkerBuffer ? chunkSize_ : kWorkerBuffer, kWorkerReadTimeoutMs);
-    if (n > 0) {
-      for (int i = 0; i < n; ++i) {
-        if (!IsOpened() || IsBroken() || IsReadEnded() || IsReadCanceled()) break;
-        if (!ring_.Push(chunk[i])) break;
-      }
-    } else if (n == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   workerId_.store(std::thread::id{});
   Bump(exited_);
@@ -91,28 +81,6 @@ void VqThreadIO::StartCloser() {
   }
   std::unique_lock lock(stateMutex_);
   stateChanged_.wait(lock, [&] { return closersStarted_.load() >= target; });
-}
-
-int VqThreadIO::Receive(uint8_t *buffer, int count, unsigned timeout) {
-  if (stop_.load()) return 0;
-  if (buffer == nullptr || count <= 0) return 0;
-  const uint64_t start = MonotonicMs(), limit = WholeSecondsLimitMs(timeout);
-  int taken = 0;
-  for (;;) {
-    if (!WorkerAlive() || !IsOpened() || IsBroken() || IsReadEnded() || IsReadCanceled()) return -1;
-    if (MonotonicMs() - start > limit || taken >= count) return taken;
-    uint8_t b;
-    if (ring_.Pop(b)) {
-      buffer[taken++] = b;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (stop_.load()) return taken;
-  }
-}
-
-void VqThreadIO::Skip(int count) {
-  if (count > 0) ring_.Skip(static_cast<uint32_t>(count));
 }
 
 }  // namespace rw

@@ -1,6 +1,5 @@
-// Ports with input: a worker thread keeps reading the device in chunks,
-// hands each chunk to the received callback and keeps it in a ring that
-// Read and the composite operations consume.
+// Ports with input: a worker thread keeps reading the device in chunks and
+// hands each chunk to the received callback.
 #pragma once
 
 #include <atomic>
@@ -9,7 +8,6 @@
 #include <thread>
 
 #include "port/io.h"
-#include "port/receive_ring.h"
 
 namespace rw {
 
@@ -17,19 +15,14 @@ class VqThreadIO : public virtual VqIO {
  public:
   ~VqThreadIO() override;
 
-  void SkipAvailable() override { ring_.SkipAll(); }
-  int Receive(uint8_t *buffer, int count, unsigned timeout) override;
-  // Discards up to `count` bytes from the front of the ring.
-  virtual void Skip(int count);
-
   // True on the worker thread of this port: closing from there must not wait
   // for the worker to end.
   bool OnWorkerThread() const { return workerId_.load() == std::this_thread::get_id(); }
   bool WorkerAlive() const { return started_.load() != exited_.load(); }
 
  protected:
-  // Called by a transport's open once the device is open: allocates the
-  // ring and starts the worker, returning when it runs.
+  // Called by a transport's open once the device is open: starts the
+  // worker, returning when it runs.
   void StartWorker();
   // Called by a transport's CloseDevice: asks the worker to stop and waits
   // for it (not when called on the worker itself).
@@ -41,7 +34,6 @@ class VqThreadIO : public virtual VqIO {
   void StartCloser();
   void Bump(std::atomic<int> &counter);
 
-  SpscByteRing ring_;
   std::atomic<int> started_{0}, running_{0}, exited_{0};
   std::atomic<bool> stop_{false};
   std::atomic<std::thread::id> workerId_{};

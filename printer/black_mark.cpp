@@ -19,29 +19,29 @@ int SendPositionAdjustment(void *handle, uint8_t a, int position) {
   const int n = static_cast<int>(magnitude & 0xFFFF);
   const std::array<uint8_t, 9> cmd = {0x1D, 0x28, 0x46, 0x04, 0x00, a, backwards ? uint8_t{1} : uint8_t{0},
                                       Low8(n), High8(n)};
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 }  // namespace
 
 int JX_BlackMark_EnableBlackMarkMode(JX_HANDLE handle) {
   static constexpr std::array<uint8_t, 8> cmd = {0x1F, 0x1B, 0x1F, 0x80, 0x04, 0x05, 0x06, 0x44};
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_BlackMark_DisableBlackMarkMode(JX_HANDLE handle) {
   static constexpr std::array<uint8_t, 8> cmd = {0x1F, 0x1B, 0x1F, 0x80, 0x04, 0x05, 0x06, 0x66};
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_BlackMark_SetBlackMarkMaxFindLength(JX_HANDLE handle, int length) {
   const std::array<uint8_t, 9> cmd = {0x1F, 0x1B, 0x1F, 0x81, 0x04, 0x05, 0x06, Low8(length), High8(length)};
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_BlackMark_FindNextBlackMark(JX_HANDLE handle) {
   static constexpr std::array<uint8_t, 2> cmd = {0x1D, 0x0C};  // GS FF
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_BlackMark_SetBlackMarkPaperPrintPosition(JX_HANDLE handle, int position) {
@@ -54,10 +54,10 @@ int JX_BlackMark_SetBlackMarkPaperCutPosition(JX_HANDLE handle, int position) {
 
 int JX_BlackMark_FullCutBlackMarkPaper(JX_HANDLE handle) {
   static constexpr std::array<uint8_t, 3> cmd = {0x1D, 0x56, 0x00};  // GS V 0
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_BlackMark_HalfCutBlackMarkPaper(JX_HANDLE handle) {
   static constexpr std::array<uint8_t, 3> cmd = {0x1D, 0x56, 0x01};  // GS V 1
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }

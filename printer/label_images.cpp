@@ -4,7 +4,7 @@
 
 #include "imaging/jbig_codec.h"
 #include "imaging/raster_pipeline.h"
-#include "printer/label_command.h"
+#include "printer/pos_command.h"
 #include "rollwise.h"
 
 using namespace rw;
@@ -24,18 +24,16 @@ int DrawLabelImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image
     CommandBytes cmd(13 + bytes);
     cmd.Put({0x1A, 0x21, 0x01}).U16LE(x).U16LE(y).U16LE(w).U16LE(h).Put({0x00, 0x00});
     cmd.Data(image->bits.data(), bytes);
-    return SendLabelCommand(handle, cmd.View());
+    return SendCommand(handle, cmd.View());
   }
   image->width = w;
   auto jbig = CompressBitImageToJbig(*image);
   if (!jbig || jbig->size() > kMaxCommandLength - 15) return 0;
   const auto length = static_cast<uint32_t>(jbig->size());
   CommandBytes cmd(15 + jbig->size());
-  cmd.Put({0x1A, 0x21, 0xFF}).U16LE(x).U16LE(y).U16LE(w).U16LE(h);
-  cmd.Put({static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
-           static_cast<uint8_t>(length >> 24)});
+  cmd.Put({0x1A, 0x21, 0xFF}).U16LE(x).U16LE(y).U16LE(w).U16LE(h).U32LE(length);
   cmd.Data(jbig->data(), jbig->size());
-  return SendLabelCommand(handle, cmd.View());
+  return SendCommand(handle, cmd.View());
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // text or data ends with one 00.
 #include <cstring>
 
-#include "imaging/text_encoding.h"
-#include "printer/label_command.h"
+#include "base/text_encoding.h"
+#include "printer/pos_command.h"
 #include "rollwise.h"
 
 using namespace rw;
@@ -13,15 +13,14 @@ namespace {
 
 template <size_t N>
 int SendFixed(void *token, const std::array<uint8_t, N> &bytes) {
-  return SendLabelCommand(token, bytes);
+  return SendCommand(token, bytes);
 }
 
 // 1A 54 01 x16 y16 p16 q16 text 00
 int SendText(void *token, int x, int y, int p, int q, const void *text, size_t length) {
-  if (length > kMaxCommandLength - 12) return 0;
-  CommandBytes cmd(12 + length);
-  cmd.Put({0x1A, 0x54, 0x01}).U16LE(x).U16LE(y).U16LE(p).U16LE(q).Data(text, length).Byte(0);
-  return SendLabelCommand(token, cmd.View());
+  return SendSizedCommand(token, 12, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x54, 0x01}).U16LE(x).U16LE(y).U16LE(p).U16LE(q).Data(text, length).Byte(0);
+  });
 }
 
 int SendConvertedText(void *token, int x, int y, int p, int q, const uint16_t *text, const char *encoding) {
@@ -33,19 +32,17 @@ int SendConvertedText(void *token, int x, int y, int p, int q, const uint16_t *t
 
 // 1A 30 00 x16 y16 k1 k2 k3 k4 text 00
 int SendBarcode(void *token, int x, int y, int k1, int k2, int k3, int k4, const char *text) {
-  size_t length = std::strlen(text);
-  if (length > kMaxCommandLength - 12) return 0;
-  CommandBytes cmd(12 + length);
-  cmd.Put({0x1A, 0x30, 0x00}).U16LE(x).U16LE(y).Byte(k1).Byte(k2).Byte(k3).Byte(k4).Data(text, length).Byte(0);
-  return SendLabelCommand(token, cmd.View());
+  const size_t length = std::strlen(text);
+  return SendSizedCommand(token, 12, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x30, 0x00}).U16LE(x).U16LE(y).Byte(k1).Byte(k2).Byte(k3).Byte(k4).Data(text, length).Byte(0);
+  });
 }
 
 // 1A 31 00 q1 q2 x16 y16 q3 q4 data 00
 int SendQRCode(void *token, int x, int y, int q1, int q2, int q3, int q4, const void *data, size_t length) {
-  if (length > kMaxCommandLength - 12) return 0;
-  CommandBytes cmd(12 + length);
-  cmd.Put({0x1A, 0x31, 0x00}).Byte(q1).Byte(q2).U16LE(x).U16LE(y).Byte(q3).Byte(q4).Data(data, length).Byte(0);
-  return SendLabelCommand(token, cmd.View());
+  return SendSizedCommand(token, 12, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x31, 0x00}).Byte(q1).Byte(q2).U16LE(x).U16LE(y).Byte(q3).Byte(q4).Data(data, length).Byte(0);
+  });
 }
 
 // Two-corner shapes: x1 y1 x2 y2 as 16-bit numbers, cut to 16 bits.
@@ -74,7 +71,7 @@ int JX_Label_BackPaperToPrintPosition(JX_HANDLE handle) {
 int JX_Label_PageBegin(JX_HANDLE handle, int x, int y, int width, int height, int rotation) {
   CommandBytes cmd(12);
   cmd.Put({0x1A, 0x5B, 0x01}).U16LE(x).U16LE(y).U16LE(width).U16LE(height).Byte(rotation);
-  return SendLabelCommand(handle, cmd.View());
+  return SendCommand(handle, cmd.View());
 }
 
 // 1A 4F 01 n
@@ -108,14 +105,14 @@ int JX_Label_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, int p, int q, const
   return SendConvertedText(handle, x, y, p, q, text, "EUC-KR");
 }
 
-// The readable-text position is a receipt setting (GS H n); it goes first
-// through the receipt printer and its result does not count.
+// The readable-text position is a receipt setting (GS H n); it goes out
+// first, and its result does not count.
 int JX_Label_DrawBarcode(JX_HANDLE handle, int x, int y, int k1, int readable_position, int k2, int k3, int k4,
                          const char *text) {
   if (text == nullptr) return 0;
   return WithHandle(handle, 0, [&](Handle &h) {
     const std::array<uint8_t, 3> position = {0x1D, 0x48, Low8(readable_position)};
-    h.pos.WriteCommand(position);
+    WriteCommand(h, position);
     return SendBarcode(handle, x, y, k1, k2, k3, k4, text);
   });
 }
@@ -148,31 +145,30 @@ int JX_Label_DrawQRCodeInUTF8(JX_HANDLE handle, int x, int y, int q1, int q2, in
 int JX_Label_DrawPDF417Code(JX_HANDLE handle, int x, int y, int s1, int s2, int s3, int s4, int s5,
                             const char *text) {
   if (text == nullptr) return 0;
-  size_t length = std::strlen(text);
-  if (length > kMaxCommandLength - 13) return 0;
-  CommandBytes cmd(13 + length);
-  cmd.Put({0x1A, 0x31, 0x01}).Byte(s1).Byte(s3).Byte(s2).U16LE(x).U16LE(y).Byte(s4).Byte(s5);
-  cmd.Data(text, length).Byte(0);
-  return SendLabelCommand(handle, cmd.View());
+  const size_t length = std::strlen(text);
+  return SendSizedCommand(handle, 13, length, [&](CommandBytes &cmd) {
+    cmd.Put({0x1A, 0x31, 0x01}).Byte(s1).Byte(s3).Byte(s2).U16LE(x).U16LE(y).Byte(s4).Byte(s5);
+    cmd.Data(text, length).Byte(0);
+  });
 }
 
 // 1A 2A 00 x1 y1 x2 y2 c8
 int JX_Label_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour) {
   CommandBytes cmd(12);
   Corners(cmd.Put({0x1A, 0x2A, 0x00}), x, y, WrapAdd(x, width), WrapAdd(y, height)).Byte(colour);
-  return SendLabelCommand(handle, cmd.View());
+  return SendCommand(handle, cmd.View());
 }
 
 // 1A 26 01 x1 y1 x2 y2 t16 c8
 int JX_Label_DrawBox(JX_HANDLE handle, int x, int y, int width, int height, int thickness, int colour) {
   CommandBytes cmd(14);
   Corners(cmd.Put({0x1A, 0x26, 0x01}), x, y, WrapAdd(x, width), WrapAdd(y, height)).U16LE(thickness).Byte(colour);
-  return SendLabelCommand(handle, cmd.View());
+  return SendCommand(handle, cmd.View());
 }
 
 // 1A 5C 01 x1 y1 x2 y2 t16 c8
 int JX_Label_DrawLine(JX_HANDLE handle, int x1, int y1, int x2, int y2, int thickness, int colour) {
   CommandBytes cmd(14);
   Corners(cmd.Put({0x1A, 0x5C, 0x01}), x1, y1, x2, y2).U16LE(thickness).Byte(colour);
-  return SendLabelCommand(handle, cmd.View());
+  return SendCommand(handle, cmd.View());
 }

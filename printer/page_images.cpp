@@ -19,14 +19,14 @@ int DrawPageImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image)
   if (!graphics) return 0;
   PagePoint p{x, y};
   if (!WithHandle(handle, false, [&](Handle &h) {
-        p = PlaceOnPage(h.layout, x, y, image->width, image->height);
+        p = PlaceOnPage(PrinterOf(h).layout, x, y, image->width, image->height);
         if (p.y >= 0) p.y = static_cast<int>(std::min<int64_t>(int64_t{p.y} + image->height - 1, INT32_MAX));
         return true;
       }))
     return 0;
   JX_Pos_SetHorizontalAbsolutePrintPosition(handle, p.x);
   JX_Pos_SetVerticalAbsolutePrintPosition(handle, p.y);
-  return WithHandle(handle, 0, [&](Handle &h) { return h.pos.WriteCommand(*graphics) ? 1 : 0; });
+  return WithHandle(handle, 0, [&](Handle &h) { return WriteCommand(h, *graphics) ? 1 : 0; });
 }
 
 }  // namespace

@@ -6,26 +6,26 @@
 
 using namespace rw;
 
-int JX_Page_SelectPageMode(JX_HANDLE handle) { return SendPosCommand(handle, std::array<uint8_t, 2>{0x1B, 0x4C}); }
-int JX_Page_ExitPageMode(JX_HANDLE handle) { return SendPosCommand(handle, std::array<uint8_t, 2>{0x1B, 0x53}); }
-int JX_Page_PrintPage(JX_HANDLE handle) { return SendPosCommand(handle, std::array<uint8_t, 2>{0x1B, 0x0C}); }
-int JX_Page_ClearPage(JX_HANDLE handle) { return SendPosCommand(handle, std::array<uint8_t, 1>{0x18}); }
+int JX_Page_SelectPageMode(JX_HANDLE handle) { return SendCommand(handle, std::array<uint8_t, 2>{0x1B, 0x4C}); }
+int JX_Page_ExitPageMode(JX_HANDLE handle) { return SendCommand(handle, std::array<uint8_t, 2>{0x1B, 0x53}); }
+int JX_Page_PrintPage(JX_HANDLE handle) { return SendCommand(handle, std::array<uint8_t, 2>{0x1B, 0x0C}); }
+int JX_Page_ClearPage(JX_HANDLE handle) { return SendCommand(handle, std::array<uint8_t, 1>{0x18}); }
 
 // ESC W xL xH yL yH wL wH hL hH
 int JX_Page_SetPageArea(JX_HANDLE handle, int x, int y, int width, int height) {
   const std::array<uint8_t, 10> cmd = {0x1B, 0x57, Low8(x), High8(x), Low8(y), High8(y),
                                        Low8(width), High8(width), Low8(height), High8(height)};
-  return SendPosCommandAndRecord(handle, cmd,
-                                 {{LayoutField::kPageAreaLeft, x},
-                                  {LayoutField::kPageAreaTop, y},
-                                  {LayoutField::kPageAreaWidth, width},
-                                  {LayoutField::kPageAreaHeight, height}});
+  return SendCommandAndRecord(handle, cmd,
+                              {{LayoutField::kPageAreaLeft, x},
+                               {LayoutField::kPageAreaTop, y},
+                               {LayoutField::kPageAreaWidth, width},
+                               {LayoutField::kPageAreaHeight, height}});
 }
 
 // ESC T n
 int JX_Page_SetPageDrawDirection(JX_HANDLE handle, int direction) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x54, Low8(direction)};
-  return SendPosCommandAndRecord(handle, cmd, {{LayoutField::kPageDrawDirection, direction}});
+  return SendCommandAndRecord(handle, cmd, {{LayoutField::kPageDrawDirection, direction}});
 }
 
 // Every page starts from the layout's initial text and barcode settings, on
@@ -48,7 +48,7 @@ namespace {
 bool SendRectangle(Handle &h, int x1, int y1, int x2, int y2, int colour) {
   CommandBytes cmd(15);
   cmd.Put({0x1F, 0x28, 0x52, 0x0A, 0x00}).U16BE(x1).U16BE(y1).U16BE(x2).U16BE(y2).Byte(colour).Byte(1);
-  return h.pos.WriteCommand(cmd.View());
+  return WriteCommand(h, cmd.View());
 }
 
 // The far corner of a run of `size` dots from `first`, both included.
@@ -58,7 +58,7 @@ int LastDot(int first, int size) { return WrapAdd(first, WrapAdd(size, -1)); }
 
 int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int colour) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    PagePoint p = PlaceOnPage(h.layout, x, y, width, height);
+    PagePoint p = PlaceOnPage(PrinterOf(h).layout, x, y, width, height);
     return SendRectangle(h, p.x, p.y, LastDot(p.x, width), LastDot(p.y, height), colour) ? 1 : 0;
   });
 }
@@ -67,7 +67,7 @@ int JX_Page_DrawRect(JX_HANDLE handle, int x, int y, int width, int height, int 
 // inside erased with the opposite colour.
 int JX_Page_DrawBox(JX_HANDLE handle, int x, int y, int width, int height, int border, int colour) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    PagePoint p = PlaceOnPage(h.layout, x, y, width, height);
+    PagePoint p = PlaceOnPage(PrinterOf(h).layout, x, y, width, height);
     const int b = border & 0xFF;
     const int x2 = LastDot(p.x, width), y2 = LastDot(p.y, height);
     SendRectangle(h, p.x, p.y, x2, y2, colour);

@@ -4,7 +4,7 @@
 
 #include "imaging/barcode.h"
 #include "imaging/qr_render.h"
-#include "imaging/text_encoding.h"
+#include "base/text_encoding.h"
 #include "printer/page_placement.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
@@ -26,9 +26,10 @@ int SendPlaced(JX_HANDLE handle, PagePoint p, Print print) {
 PagePoint PlaceText(JX_HANDLE handle, int x, int y, const std::u16string &units, bool *ok) {
   PagePoint p{x, y};
   *ok = WithHandle(handle, false, [&](Handle &h) {
-    TextSize size = MeasurePageText(h.layout, units);
-    p = PlaceOnPage(h.layout, x, y, size.width, size.height);
-    if (p.y >= 0) p.y = WrapAdd(p.y, WrapAdd(size.height, -h.layout.Get(LayoutField::kBaselineOffset)));
+    const TextLayoutState &layout = PrinterOf(h).layout;
+    TextSize size = MeasurePageText(layout, units);
+    p = PlaceOnPage(layout, x, y, size.width, size.height);
+    if (p.y >= 0) p.y = WrapAdd(p.y, WrapAdd(size.height, -layout.Get(LayoutField::kBaselineOffset)));
     return true;
   });
   return p;
@@ -76,7 +77,7 @@ int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *da
   if (data == nullptr) return 0;
   PagePoint p{x, y};
   bool ok = WithHandle(handle, false, [&](Handle &h) {
-    const TextLayoutState &l = h.layout;
+    const TextLayoutState &l = PrinterOf(h).layout;
     const int64_t unit = l.Get(LayoutField::kBarcodeUnitWidth);
     const int64_t barHeight = l.Get(LayoutField::kBarcodeHeight);
     const int position = l.Get(LayoutField::kBarcodeTextPosition);
@@ -97,10 +98,11 @@ int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, c
   if (text == nullptr) return 0;
   PagePoint p{x, y};
   bool ok = WithHandle(handle, false, [&](Handle &h) {
+    const TextLayoutState &layout = PrinterOf(h).layout;
     const int64_t side =
-        int64_t{PageModeQrWidth(text, version, WrapAdd(level, -1))} * h.layout.Get(LayoutField::kBarcodeUnitWidth);
+        int64_t{PageModeQrWidth(text, version, WrapAdd(level, -1))} * layout.Get(LayoutField::kBarcodeUnitWidth);
     const int size = static_cast<int>(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX));
-    p = PlaceOnPage(h.layout, x, y, size, size);
+    p = PlaceOnPage(layout, x, y, size, size);
     return true;
   });
   if (!ok) return 0;

@@ -29,12 +29,9 @@ constexpr uint8_t kQr = 0x31, kPdf417 = 0x30;
 // GS k 97 version level nL nH d1..dn
 int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *text) {
   if (text == nullptr) return 0;
-  return WithHandle(handle, 0, [&](Handle &h) {
-    const size_t n = std::strlen(text);
-    if (n > kMaxCommandLength - 7) return 0;
-    CommandBytes cmd(7 + n);
+  const size_t n = std::strlen(text);
+  return SendSizedCommand(handle, 7, n, [&](CommandBytes &cmd) {
     cmd.Put({0x1D, 0x6B, 0x61}).Byte(version).Byte(level).U16LE(static_cast<int>(n & 0xFFFF)).Data(text, n);
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
   });
 }
 
@@ -42,25 +39,20 @@ int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *tex
 // the data, print it. No model is selected: the printer's default holds.
 int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const char *text) {
   if (text == nullptr) return 0;
-  return WithHandle(handle, 0, [&](Handle &h) {
-    const size_t n = std::strlen(text);
-    if (n > kMaxCommandLength - 32) return 0;
-    CommandBytes cmd(32 + n);
-    PutSymbolFunction(cmd, kQr, 0x43, {Low8(size)});        // 1D 28 6B 03 00 31 43 size
+  const size_t n = std::strlen(text);
+  return SendSizedCommand(handle, 32, n, [&](CommandBytes &cmd) {
+    PutSymbolFunction(cmd, kQr, 0x43, {Low8(size)});                // 1D 28 6B 03 00 31 43 size
     PutSymbolFunction(cmd, kQr, 0x45, {Low8(WrapAdd(level, 47))});  // 1D 28 6B 03 00 31 45 e
-    PutStoreData(cmd, kQr, text, n);                        // 1D 28 6B pL pH 31 50 30 text
-    PutSymbolFunction(cmd, kQr, 0x51, {0x30});              // 1D 28 6B 03 00 31 51 30
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    PutStoreData(cmd, kQr, text, n);                                // 1D 28 6B pL pH 31 50 30 text
+    PutSymbolFunction(cmd, kQr, 0x51, {0x30});                      // 1D 28 6B 03 00 31 51 30
   });
 }
 
 int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows, int module_width, int row_height,
                                          int error_level, int options, const char *text) {
   if (text == nullptr) return 0;
-  return WithHandle(handle, 0, [&](Handle &h) {
-    const size_t n = std::strlen(text);
-    if (n > kMaxCommandLength - 65) return 0;
-    CommandBytes cmd(65 + n);
+  const size_t n = std::strlen(text);
+  return SendSizedCommand(handle, 65, n, [&](CommandBytes &cmd) {
     PutSymbolFunction(cmd, kPdf417, 0x41, {Low8(columns)});                  // 1D 28 6B 03 00 30 41 columns
     PutSymbolFunction(cmd, kPdf417, 0x42, {Low8(rows)});                     // 1D 28 6B 03 00 30 42 rows
     PutSymbolFunction(cmd, kPdf417, 0x43, {Low8(module_width)});             // 1D 28 6B 03 00 30 43 width
@@ -69,7 +61,6 @@ int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows
     PutSymbolFunction(cmd, kPdf417, 0x46, {Low8(options)});                  // 1D 28 6B 03 00 30 46 options
     PutStoreData(cmd, kPdf417, text, n);                                     // 1D 28 6B pL pH 30 50 30 text
     PutSymbolFunction(cmd, kPdf417, 0x51, {0x30});                           // 1D 28 6B 03 00 30 51 30
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
   });
 }
 
@@ -80,13 +71,11 @@ int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first_x, int
                              const char *first_text, int second_x, int second_b, int second_a,
                              const char *second_text) {
   if (first_text == nullptr || second_text == nullptr) return 0;
-  return WithHandle(handle, 0, [&](Handle &h) {
-    const size_t n1 = std::strlen(first_text), n2 = std::strlen(second_text);
-    if (n1 > kMaxCommandLength - 16 || n2 > kMaxCommandLength - 16 - n1) return 0;
-    CommandBytes cmd(16 + n1 + n2);
+  const size_t n1 = std::strlen(first_text), n2 = std::strlen(second_text);
+  if (n1 > kMaxCommandLength - 16) return 0;
+  return SendSizedCommand(handle, 16 + n1, n2, [&](CommandBytes &cmd) {
     cmd.Put({0x1F, 0x51, 0x02}).Byte(module_size);
     cmd.U16BE(first_x).U16BE(static_cast<int>(n1 & 0xFFFF)).Byte(first_a).Byte(first_b).Data(first_text, n1);
     cmd.U16BE(second_x).U16BE(static_cast<int>(n2 & 0xFFFF)).Byte(second_a).Byte(second_b).Data(second_text, n2);
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
   });
 }

@@ -11,34 +11,31 @@ using namespace rw;
 
 int JX_Pos_SetBarcodeUnitWidth(JX_HANDLE handle, int width) {
   const std::array<uint8_t, 3> cmd = {0x1D, 0x77, Low8(width)};  // GS w n
-  return SendPosCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeUnitWidth, width}});
+  return SendCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeUnitWidth, width}});
 }
 
 int JX_Pos_SetBarcodeHeight(JX_HANDLE handle, int height) {
   const std::array<uint8_t, 3> cmd = {0x1D, 0x68, Low8(height)};  // GS h n
-  return SendPosCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeHeight, height}});
+  return SendCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeHeight, height}});
 }
 
 int JX_Pos_SetBarcodeReadableTextPosition(JX_HANDLE handle, int position) {
   const std::array<uint8_t, 3> cmd = {0x1D, 0x48, Low8(position)};  // GS H n
-  return SendPosCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeTextPosition, position}});
+  return SendCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeTextPosition, position}});
 }
 
 int JX_Pos_SetBarcodeReadableTextFontType(JX_HANDLE handle, int font) {
   const std::array<uint8_t, 3> cmd = {0x1D, 0x66, Low8(font)};  // GS f n
-  return SendPosCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeTextFont, font}});
+  return SendCommandAndRecord(handle, cmd, {{LayoutField::kBarcodeTextFont, font}});
 }
 
 // GS k m n d1..dn. The length field is one byte: data beyond 255 bytes is
 // still sent whole, behind a length that has wrapped.
 int JX_Pos_PrintBarcode(JX_HANDLE handle, int type, const char *data) {
   if (data == nullptr) return 0;
-  return WithHandle(handle, 0, [&](Handle &h) {
-    const size_t n = std::strlen(data);
-    if (n > kMaxCommandLength - 4) return 0;
-    CommandBytes cmd(4 + n);
+  const size_t n = std::strlen(data);
+  return SendSizedCommand(handle, 4, n, [&](CommandBytes &cmd) {
     cmd.Put({0x1D, 0x6B}).Byte(type).Byte(static_cast<int>(n & 0xFF)).Data(data, n);
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
   });
 }
 
@@ -49,6 +46,6 @@ int JX_Pos_PrintBarcode_Code128Auto(JX_HANDLE handle, const char *text) {
     if (data.size() > kMaxCommandLength - 4) return 0;
     CommandBytes cmd(4 + data.size());
     cmd.Put({0x1D, 0x6B, 0x49}).Byte(static_cast<int>(data.size() & 0xFF)).Data(data.data(), data.size());  // GS k 73 n
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }

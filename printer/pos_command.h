@@ -1,5 +1,5 @@
-// The frame every receipt-printer command shares: pin the handle, write the
-// whole command once through its receipt printer, unpin. Fixed commands are
+// The frame every receipt and label command shares: pin the handle, write
+// the whole command once through its port, unpin. Fixed commands are
 // std::array literals at their call sites so that each reads like the byte
 // table it comes from; variable ones are built in a CommandBytes.
 #pragma once
@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "printer/text_layout_state.h"
+#include "base/byte_order.h"
+#include "printer/printer_state.h"
 #include "sdk/call_frame.h"
 
 namespace rw {
@@ -26,18 +27,19 @@ constexpr uint8_t High8(int v) { return static_cast<uint8_t>((static_cast<unsign
 constexpr int WrapAdd(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
 // 1 when every byte reached the port, else 0 (also for a bad handle).
-inline int SendPosCommand(void *token, std::span<const uint8_t> bytes) {
-  return WithHandle(token, 0, [&](Handle &h) { return h.pos.WriteCommand(bytes) ? 1 : 0; });
+inline int SendCommand(void *token, std::span<const uint8_t> bytes) {
+  return WithHandle(token, 0, [&](Handle &h) { return WriteCommand(h, bytes) ? 1 : 0; });
 }
 
-// As SendPosCommand, and records the sent values in the layout state, but
+// As SendCommand, and records the sent values in the layout state, but
 // only once the printer has been handed the whole command: the record must
 // never claim a setting the printer did not get.
-inline int SendPosCommandAndRecord(void *token, std::span<const uint8_t> bytes,
-                                   std::initializer_list<std::pair<LayoutField, int32_t>> record) {
+inline int SendCommandAndRecord(void *token, std::span<const uint8_t> bytes,
+                                std::initializer_list<std::pair<LayoutField, int32_t>> record) {
   return WithHandle(token, 0, [&](Handle &h) {
-    if (!h.pos.WriteCommand(bytes)) return 0;
-    for (const auto &[field, value] : record) h.layout.Set(field, value);
+    if (!WriteCommand(h, bytes)) return 0;
+    TextLayoutState &layout = PrinterOf(h).layout;
+    for (const auto &[field, value] : record) layout.Set(field, value);
     return 1;
   });
 }
@@ -58,6 +60,11 @@ class CommandBytes {
   }
   CommandBytes &U16LE(int v) { return Put({Low8(v), High8(v)}); }
   CommandBytes &U16BE(int v) { return Put({High8(v), Low8(v)}); }
+  CommandBytes &U32LE(uint32_t v) {
+    uint8_t le[4];
+    PutLe32(le, v);
+    return Put({le[0], le[1], le[2], le[3]});
+  }
   CommandBytes &Data(const void *data, size_t size) {
     const auto *p = static_cast<const uint8_t *>(data);
     if (size > 0) bytes_.insert(bytes_.end(), p, p + size);
@@ -73,5 +80,16 @@ class CommandBytes {
 
 // The write length is an int; anything longer cannot be sent as one command.
 constexpr size_t kMaxCommandLength = 0x7FFFFFFF;
+
+// A command of `overhead` bytes around `length` bytes of data, which
+// build(cmd) assembles in one buffer of its exact size: 0 when it is too
+// long to go out in one write.
+template <class Build>
+int SendSizedCommand(void *token, size_t overhead, size_t length, Build &&build) {
+  if (length > kMaxCommandLength - overhead) return 0;
+  CommandBytes cmd(overhead + length);
+  build(cmd);
+  return SendCommand(token, cmd.View());
+}
 
 }  // namespace rw

@@ -20,7 +20,7 @@ void PutSegment(CommandBytes &cmd, int x1, int x2) {
 
 int JX_Pos_PrintHorizontalLine(JX_HANDLE handle, int x1, int x2) {
   const std::array<uint8_t, 7> cmd = {0x1D, 0x27, 0x01, Low8(x1), High8(x1), Low8(x2), High8(x2)};
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_Pos_PrintHorizontalLineSpecifyThickness(JX_HANDLE handle, int x1, int x2, int thickness) {
@@ -28,7 +28,7 @@ int JX_Pos_PrintHorizontalLineSpecifyThickness(JX_HANDLE handle, int x1, int x2,
   return WithHandle(handle, 0, [&](Handle &h) {
     CommandBytes cmd(7 * static_cast<size_t>(thickness));
     for (int row = 0; row < thickness; ++row) PutSegment(cmd, x1, x2);
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }
 
@@ -43,6 +43,6 @@ int JX_Pos_PrintMultipleHorizontalLinesAtOneRow(JX_HANDLE handle, int count, con
     CommandBytes cmd(3 + 4 * static_cast<size_t>(k));
     cmd.Put({0x1D, 0x27}).Byte(k);  // GS ' k, then k x (startL startH endL endH)
     for (int i = 0; i < k; ++i) cmd.U16LE(starts[i]).U16LE(ends[i]);
-    return h.pos.WriteCommand(cmd.View()) ? 1 : 0;
+    return WriteCommand(h, cmd.View()) ? 1 : 0;
   });
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "imaging/text_encoding.h"
+#include "base/text_encoding.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
 
@@ -16,9 +16,9 @@ namespace {
 // An empty text has nothing to send; it still fails on a closed port so
 // that a caller printing into a dead connection hears about it.
 int WriteText(Handle &h, const void *bytes, size_t length) {
-  if (length == 0) return h.pos.IsOpened() ? 1 : 0;
+  if (length == 0) return h.IsOpen() ? 1 : 0;
   if (length > kMaxCommandLength) return 0;
-  return h.pos.WriteCommand({static_cast<const uint8_t *>(bytes), length}) ? 1 : 0;
+  return WriteCommand(h, {static_cast<const uint8_t *>(bytes), length}) ? 1 : 0;
 }
 
 int PrintConverted(void *handle, const uint16_t *text, const char *encoding) {

@@ -8,50 +8,50 @@ using namespace rw;
 
 int JX_Pos_SetAlignment(JX_HANDLE handle, int alignment) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x61, Low8(alignment)};  // ESC a n
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_Pos_SetTextLineHeight(JX_HANDLE handle, int dots) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x33, Low8(dots)};  // ESC 3 n
-  return SendPosCommandAndRecord(handle, cmd, {{LayoutField::kLineHeight, dots}});
+  return SendCommandAndRecord(handle, cmd, {{LayoutField::kLineHeight, dots}});
 }
 
 int JX_Pos_SetAsciiTextCharRightSpacing(JX_HANDLE handle, int dots) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x20, Low8(dots)};  // ESC SP n
-  return SendPosCommandAndRecord(handle, cmd, {{LayoutField::kAsciiRightSpacing, dots}});
+  return SendCommandAndRecord(handle, cmd, {{LayoutField::kAsciiRightSpacing, dots}});
 }
 
 int JX_Pos_SetKanjiTextCharSpacing(JX_HANDLE handle, int left, int right) {
   const std::array<uint8_t, 4> cmd = {0x1C, 0x53, Low8(left), Low8(right)};  // FS S n1 n2
-  return SendPosCommandAndRecord(handle, cmd,
-                                 {{LayoutField::kKanjiLeftSpacing, left}, {LayoutField::kKanjiRightSpacing, right}});
+  return SendCommandAndRecord(handle, cmd,
+                              {{LayoutField::kKanjiLeftSpacing, left}, {LayoutField::kKanjiRightSpacing, right}});
 }
 
 // Character sizes in the layout state stay 12 x 24 and 24 x 24 whatever
 // font is chosen: page mode measures with the standard font.
 int JX_Pos_SetAsciiTextFontType(JX_HANDLE handle, int font) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x4D, Low8(font)};  // ESC M n
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_Pos_SetTextBold(JX_HANDLE handle, int bold) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x45, Low8(bold)};  // ESC E n
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_Pos_SetTextRotate(JX_HANDLE handle, int rotate) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x56, Low8(rotate)};  // ESC V n
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_Pos_SetTextUpsideDown(JX_HANDLE handle, int upside_down) {
   const std::array<uint8_t, 3> cmd = {0x1B, 0x7B, Low8(upside_down)};  // ESC { n
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 int JX_Pos_SetTextWhiteOnBlack(JX_HANDLE handle, int white_on_black) {
   const std::array<uint8_t, 3> cmd = {0x1D, 0x42, Low8(white_on_black)};  // GS B n
-  return SendPosCommand(handle, cmd);
+  return SendCommand(handle, cmd);
 }
 
 // GS ! keeps the width factor in bits 4-6 and the height factor in bits
@@ -59,8 +59,8 @@ int JX_Pos_SetTextWhiteOnBlack(JX_HANDLE handle, int white_on_black) {
 int JX_Pos_SetTextScale(JX_HANDLE handle, int width_scale, int height_scale) {
   const uint8_t s = static_cast<uint8_t>(((width_scale & 7) << 4) | (height_scale & 7));
   const std::array<uint8_t, 3> cmd = {0x1D, 0x21, s};  // GS ! n
-  return SendPosCommandAndRecord(handle, cmd,
-                                 {{LayoutField::kHorizontalScale, width_scale}, {LayoutField::kVerticalScale, height_scale}});
+  return SendCommandAndRecord(handle, cmd,
+                              {{LayoutField::kHorizontalScale, width_scale}, {LayoutField::kVerticalScale, height_scale}});
 }
 
 // Single-byte and Kanji characters have separate underline commands; both
@@ -69,6 +69,6 @@ int JX_Pos_SetTextUnderline(JX_HANDLE handle, int underline) {
   return WithHandle(handle, 0, [&](Handle &h) {
     const std::array<uint8_t, 3> ascii = {0x1B, 0x2D, Low8(underline)};  // ESC - n
     const std::array<uint8_t, 3> kanji = {0x1C, 0x2D, Low8(underline)};  // FS - n
-    return h.pos.WriteCommand(ascii) && h.pos.WriteCommand(kanji) ? 1 : 0;
+    return WriteCommand(h, ascii) && WriteCommand(h, kanji) ? 1 : 0;
   });
 }

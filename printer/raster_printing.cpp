@@ -4,6 +4,7 @@
 #include <span>
 
 #include "imaging/raster_blocks.h"
+#include "printer/printer_state.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 
@@ -11,7 +12,7 @@ namespace rw {
 
 bool PrintBitImageAsRaster(Handle &h, BitImage &image, int compression) {
   const auto commands = BuildReceiptRasterCommands(image, compression);
-  return commands && h.pos.WriteCommand(*commands);
+  return commands && WriteCommand(h, *commands);
 }
 
 bool PrintPixelsAsRaster(Handle &h, const PixelSource &source, int binarization, int compression) {

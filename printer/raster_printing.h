@@ -10,7 +10,7 @@ namespace rw {
 
 // Builds the raster commands of `compression` (0 GS v 0 blocks, 1 run-length
 // rows, 2 JBIG blocks) for an image whose padding bits are clear and writes
-// them in one write through the receipt printer. True when every byte went
+// them in one write through the handle's port. True when every byte went
 // out; nothing is sent when the commands cannot be built.
 bool PrintBitImageAsRaster(Handle &h, BitImage &image, int compression);
 

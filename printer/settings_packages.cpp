@@ -1,5 +1,5 @@
 // Package layouts, then the two exported functions that send them through
-// the handle's setting package object (fixed 10 s write time-out).
+// the handle's port with their own fixed 10 s write time-out.
 #include "printer/settings_packages.h"
 
 #include <cstring>
@@ -31,8 +31,7 @@ std::array<uint8_t, kHardwarePackageLength> BuildHardwareSettingsPackage(const H
 
   std::array<uint8_t, kHardwarePackageLength> p = {
       0x1F, 0x53,                                                     // 0: US S
-      static_cast<uint8_t>(mask >> 24), static_cast<uint8_t>(mask >> 16),  // 2: presence mask, big-endian
-      static_cast<uint8_t>(mask >> 8), static_cast<uint8_t>(mask),
+      0x00, 0x00, 0x00, 0x00,                                         // 2: presence mask, below
       0x00, 0x00, 0x00, 0x00,                                         // 6
       0x13,                                                           // 10: slot block length
       Low8(v(0)),                                                     // 11
@@ -42,8 +41,7 @@ std::array<uint8_t, kHardwarePackageLength> BuildHardwareSettingsPackage(const H
       High8(v(4)), Low8(v(4)),                                        // 16: big-endian
       Low8(v(5)),                                                     // 18
       Low8(v(6)),                                                     // 19
-      static_cast<uint8_t>(packed7 >> 24), static_cast<uint8_t>(packed7 >> 16),  // 20: slot 7, big-endian
-      static_cast<uint8_t>(packed7 >> 8), static_cast<uint8_t>(packed7),
+      0x00, 0x00, 0x00, 0x00,                                         // 20: slot 7, below
       Low8(v(8)),                                                     // 24: print speed
       Low8(v(9)),                                                     // 25
       slot10,                                                         // 26
@@ -52,6 +50,8 @@ std::array<uint8_t, kHardwarePackageLength> BuildHardwareSettingsPackage(const H
       Low8(v(13)),                                                    // 29
       0x00,                                                           // 30: XOR of 11..29
   };
+  PutBe32(&p[2], mask);
+  PutBe32(&p[20], packed7);
   for (size_t i = 11; i <= 29; ++i) p[30] ^= p[i];
   return p;
 }
@@ -92,7 +92,7 @@ int JX_Settings_Hardware_SetPrintSpeed(JX_HANDLE handle, int speed) {
     s.present[8] = true;
     s.value[8] = speed;
     const auto package = BuildHardwareSettingsPackage(s);
-    return h.settings.WritePackage(package) ? 1 : 0;
+    return WritePackage(h, package) ? 1 : 0;
   });
 }
 
@@ -107,6 +107,6 @@ int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char *ssid, 
     const size_t np = strnlen(passphrase, kMaxWiFiFieldLength + 1);
     const auto package = BuildWiFiPackage({ssid, ns}, {passphrase, np});
     if (!package) return 0;
-    return h.settings.WritePackage(*package) ? 1 : 0;
+    return WritePackage(h, *package) ? 1 : 0;
   });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "printer/printer_state.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 
@@ -23,14 +24,14 @@ uint8_t LowByteOfTruncation(double value) {
 int JX_Printer_ClearPrinterBuffer(JX_HANDLE handle) {
   return WithHandle(handle, 0, [](Handle &h) {
     static const uint8_t bytes[] = {0x10, 0x05, 0xFF, 0x01, 0x02};
-    return h.pos.WriteCommand(bytes) ? 1 : 0;
+    return WriteCommand(h, bytes) ? 1 : 0;
   });
 }
 
 int JX_Printer_ClearPrinterError(JX_HANDLE handle) {
   return WithHandle(handle, 0, [](Handle &h) {
     uint8_t bytes[64] = {0x10, 0x05, 0x01};  // the rest stays 00
-    return h.pos.WriteCommand(bytes) ? 1 : 0;
+    return WriteCommand(h, bytes) ? 1 : 0;
   });
 }
 
@@ -43,6 +44,6 @@ int JX_Printer_SetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, double a,
     }
     const uint8_t ta = LowByteOfTruncation(a * third), tb = LowByteOfTruncation(b * third);
     const uint8_t bytes[] = {0x1F, 0x28, 0x4C, 0x04, 0x00, 0x53, tb, ta, static_cast<uint8_t>(0x53 ^ ta ^ tb)};
-    return h.label.WriteCommand(bytes) ? 1 : 0;
+    return WriteCommand(h, bytes) ? 1 : 0;
   });
 }

@@ -73,8 +73,7 @@ int JX_Printer_GetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, double *a
 
 int JX_Printer_GetPrinterFirmwareVersion(JX_HANDLE handle, char *buffer, int size, int *required) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    std::lock_guard lock(h.packetMutex);
-    const std::string &text = h.firmwareVersion;
+    const std::string text = h.firmware.Get();
     Put(required, text.size() + 1);
     if (buffer != nullptr && size > 0) {
       const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "port/clock.h"
+#include "base/byte_order.h"
+#include "base/clock.h"
+#include "printer/printer_state.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/status_push.h"
@@ -35,8 +37,7 @@ struct ProcessIdRequest {
       bytes{0x1D, 0x28, 0x48, 0x06, 0x00, 0x30, 0x30, id, 0, 0, 0} {}
   // Bytes 1..4 of the six after 37 carry the id, little-endian.
   bool Matches(const uint8_t six[6]) const {
-    const uint32_t v = uint32_t{six[1]} | uint32_t{six[2]} << 8 | uint32_t{six[3]} << 16 | uint32_t{six[4]} << 24;
-    return v == id;
+    return Le32(six + 1) == id;
   }
 };
 
@@ -44,11 +45,12 @@ struct ProcessIdRequest {
 // lost link; answers with another id belong to an earlier query.
 int PrintResultWithPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   VqIO *port = h.Active();
+  const std::atomic<int> &exitQuery = PrinterOf(h).exitQuery;
   h.ring.Clear();
   if (!WriteAll(port, req.bytes, sizeof req.bytes, T)) return 0;
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline(T);
   for (;;) {
-    if (!port->IsOpened() || MonotonicMs() - start > T || h.exitQuery.load() != 0) return 0;
+    if (!port->IsOpened() || deadline.Exceeded() || exitQuery.load() != 0) return 0;
     HandleRef again(h.token);
     if (!again) return 0;
     {
@@ -76,13 +78,14 @@ int PrintResultWithPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
 int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   static const uint8_t kStatusRequest[] = {0x10, 0x04, 0x01};
   VqIO *port = h.Active();
+  const std::atomic<int> &exitQuery = PrinterOf(h).exitQuery;
 
   h.ring.Clear();
-  uint64_t start = MonotonicMs();
+  const Deadline statusWait(T);
   uint64_t sent = 0;
   int status = -1;
   while (status < 0 && port->IsOpened()) {
-    const uint64_t elapsed = MonotonicMs() - start;
+    const uint64_t elapsed = statusWait.ElapsedMs();
     if (elapsed >= T) return 0;
     if (sent < elapsed / kResendMs + 1) {
       if (!WriteAll(port, kStatusRequest, sizeof kStatusRequest, T)) return 0;
@@ -98,11 +101,11 @@ int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
 
   h.ring.Clear();
   if (!WriteAll(port, req.bytes, sizeof req.bytes, T)) return 0;
-  start = MonotonicMs();
+  const Deadline resultWait(T);
   sent = 0;
   while (port->IsOpened()) {
-    const uint64_t elapsed = MonotonicMs() - start;
-    if (elapsed > T || h.exitQuery.load() != 0) return 0;
+    const uint64_t elapsed = resultWait.ElapsedMs();
+    if (elapsed > T || exitQuery.load() != 0) return 0;
     if (sent < elapsed / kResendMs) {
       if (!WriteAll(port, kStatusRequest, sizeof kStatusRequest, T)) return 0;
       ++sent;
@@ -132,10 +135,10 @@ int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
     const unsigned T = Limit(timeout_ms);
     VqIO *port = h.Active();
     h.ring.Clear();
-    const uint64_t start = MonotonicMs();
+    const Deadline deadline(T);
     uint64_t sent = 0;
     while (port->IsOpened()) {
-      const uint64_t elapsed = MonotonicMs() - start;
+      const uint64_t elapsed = deadline.ElapsedMs();
       if (elapsed >= T) return 0;
       if (sent < elapsed / kResendMs + 1) {
         if (!WriteAll(port, kRequest, sizeof kRequest, T)) return 0;
@@ -144,7 +147,7 @@ int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
       if (h.ring.Available() >= 4) {
         uint8_t b[4];
         if (TakeAnswer(h, b, 4, kAnswerReadMs) != 4) return 0;
-        return static_cast<int>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
+        return static_cast<int>(Le32(b));
       }
       h.ring.WaitFor(4, 1);
     }
@@ -154,7 +157,7 @@ int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
 
 int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    const ProcessIdRequest req(h.printResultCounter.fetch_add(1));
+    const ProcessIdRequest req(PrinterOf(h).printResultCounter.fetch_add(1));
     const unsigned T = Limit(timeout_ms);
     return h.statusPushMode != 0 ? PrintResultWithPush(h, req, T) : PrintResultWithoutPush(h, req, T);
   });
@@ -162,7 +165,7 @@ int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms) {
 
 int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    h.exitQuery.store(flag);
+    PrinterOf(h).exitQuery.store(flag);
     return 1;
   });
 }

@@ -10,90 +10,87 @@ using namespace rw;
 
 namespace {
 
+// The two buffer ports, each with its kind code.
 template <class Port>
-void *OpenBufferPort(int kind, int capacity) {
+constexpr int kBufferKind = 0;
+template <>
+constexpr int kBufferKind<VqMemoryIO> = kKindMemory;
+template <>
+constexpr int kBufferKind<VqHexCmdGeneratorIO> = kKindHexGenerator;
+
+template <class Port>
+void *OpenBufferPort(int capacity) {
   if (capacity <= 0) return nullptr;
-  OpenRequest req;
-  req.kind = kind;
-  req.openPort = [capacity](Handle &h) {
+  auto openPort = [capacity](Handle &h) {
     auto port = std::make_unique<Port>();
     if (!port->OpenBuffer(static_cast<uint32_t>(capacity))) return false;
     h.port = std::move(port);
     return true;
   };
-  return RunOpenSequence(req);
+  return RunOpenSequence({.kind = kBufferKind<Port>, .openPort = openPort});
+}
+
+// Runs fn(port) when the handle is one of Port's kind; `failure` otherwise.
+template <class Port, class R, class Fn>
+R WithBufferPort(JX_HANDLE handle, R failure, Fn &&fn) {
+  return WithHandleOfKind(handle, kBufferKind<Port>, failure,
+                          [&](Handle &h) { return fn(*dynamic_cast<Port *>(h.Active())); });
 }
 
 template <class Port>
-Port &PortOf(Handle &h) {
-  return *dynamic_cast<Port *>(h.Active());
+int BufferLength(JX_HANDLE handle) {
+  return WithBufferPort<Port>(handle, 0, [](Port &p) { return static_cast<int>(p.GetLength()); });
+}
+
+template <class Port>
+int ClearBuffer(JX_HANDLE handle) {
+  return WithBufferPort<Port>(handle, 0, [](Port &p) {
+    p.Clear();
+    return 1;
+  });
 }
 
 }  // namespace
 
 JX_HANDLE JX_Port_OpenMemoryBuffer(int capacity) {
-  return Guarded<void *>(nullptr, [&] { return OpenBufferPort<VqMemoryIO>(kKindMemory, capacity); });
+  return Guarded<void *>(nullptr, [&] { return OpenBufferPort<VqMemoryIO>(capacity); });
 }
 
 JX_HANDLE JX_Port_OpenHexCmdGenerator(int capacity) {
-  return Guarded<void *>(nullptr, [&] { return OpenBufferPort<VqHexCmdGeneratorIO>(kKindHexGenerator, capacity); });
+  return Guarded<void *>(nullptr, [&] { return OpenBufferPort<VqHexCmdGeneratorIO>(capacity); });
 }
 
 JX_HANDLE JX_Port_OpenFile(const char *path) {
   return Guarded<void *>(nullptr, [&] {
-    void *token = nullptr;
-    if (path != nullptr && *path != '\0') {
-      OpenRequest req;
-      req.kind = kKindFile;
-      req.announced = true;
-      req.openPort = [path](Handle &h) {
-        auto port = std::make_unique<VqFileIO>();
-        if (!port->Append(path)) return false;
-        h.port = std::move(port);
-        h.params.name = path;
-        return true;
-      };
-      token = RunOpenSequence(req);
-    }
-    return FinishPortOpen(token, path);
+    auto openPort = [path](Handle &h) {
+      auto port = std::make_unique<VqFileIO>();
+      if (!port->Append(path)) return false;
+      h.port = std::move(port);
+      h.params.name = path;
+      return true;
+    };
+    return AnnouncedOpen(path, [&] { return RunOpenSequence({.kind = kKindFile, .announced = true, .openPort = openPort}); });
   });
 }
 
 const unsigned char *JX_Port_GetMemoryBufferDataPointer(JX_HANDLE handle) {
-  return WithHandleOfKind(handle, kKindMemory, static_cast<const unsigned char *>(nullptr),
-                          [](Handle &h) { return PortOf<VqMemoryIO>(h).GetData(); });
+  return WithBufferPort<VqMemoryIO>(handle, static_cast<const unsigned char *>(nullptr),
+                                    [](VqMemoryIO &p) { return p.GetData(); });
 }
 
-int JX_Port_GetMemoryBufferDataLength(JX_HANDLE handle) {
-  return WithHandleOfKind(handle, kKindMemory, 0,
-                          [](Handle &h) { return static_cast<int>(PortOf<VqMemoryIO>(h).GetLength()); });
-}
+int JX_Port_GetMemoryBufferDataLength(JX_HANDLE handle) { return BufferLength<VqMemoryIO>(handle); }
 
-int JX_Port_ClearMemoryBufferData(JX_HANDLE handle) {
-  return WithHandleOfKind(handle, kKindMemory, 0, [](Handle &h) {
-    PortOf<VqMemoryIO>(h).Clear();
-    return 1;
-  });
-}
+int JX_Port_ClearMemoryBufferData(JX_HANDLE handle) { return ClearBuffer<VqMemoryIO>(handle); }
 
 const char *JX_Port_GetHexCmdGeneratorDataPointer(JX_HANDLE handle) {
-  return WithHandleOfKind(handle, kKindHexGenerator, static_cast<const char *>(nullptr),
-                          [](Handle &h) { return PortOf<VqHexCmdGeneratorIO>(h).GetData(); });
+  return WithBufferPort<VqHexCmdGeneratorIO>(handle, static_cast<const char *>(nullptr),
+                                             [](VqHexCmdGeneratorIO &p) { return p.GetData(); });
 }
 
-int JX_Port_GetHexCmdGeneratorDataLength(JX_HANDLE handle) {
-  return WithHandleOfKind(handle, kKindHexGenerator, 0,
-                          [](Handle &h) { return static_cast<int>(PortOf<VqHexCmdGeneratorIO>(h).GetLength()); });
-}
+int JX_Port_GetHexCmdGeneratorDataLength(JX_HANDLE handle) { return BufferLength<VqHexCmdGeneratorIO>(handle); }
 
-int JX_Port_ClearHexCmdGeneratorData(JX_HANDLE handle) {
-  return WithHandleOfKind(handle, kKindHexGenerator, 0, [](Handle &h) {
-    PortOf<VqHexCmdGeneratorIO>(h).Clear();
-    return 1;
-  });
-}
+int JX_Port_ClearHexCmdGeneratorData(JX_HANDLE handle) { return ClearBuffer<VqHexCmdGeneratorIO>(handle); }
 
 int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text) {
-  return WithHandleOfKind(handle, kKindHexGenerator, -1,
-                          [&](Handle &h) { return PortOf<VqHexCmdGeneratorIO>(h).WriteString(text); });
+  return WithBufferPort<VqHexCmdGeneratorIO>(handle, -1, [&](VqHexCmdGeneratorIO &p) { return p.WriteString(text); });
 }

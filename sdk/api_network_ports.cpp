@@ -18,26 +18,44 @@ namespace {
 std::string Kept(const char *text) { return std::string(text ? text : "").substr(0, 299); }
 
 constexpr unsigned kKeepAliveIdleMs = 6000, kKeepAliveIntervalMs = 2000, kKeepAliveProbes = 3;
+
+// Above 0 the caller's time-out bounds the connect; otherwise the system's
+// own connect time applies.
+void *OpenTcpHandle(const char *local, const char *remote, int port, int timeoutMs, int statusPushMode) {
+  auto openPort = [&](Handle &h) {
+    auto tcp = std::make_unique<VqTcpClientIO_posix>();
+    ReceiveFromOpen(h, *tcp);
+    if (!tcp->Connect(local, remote, port, timeoutMs > 0 ? static_cast<unsigned>(timeoutMs) : 0)) return false;
+    h.port = std::move(tcp);
+    h.params.tcpAddress = Kept(remote);
+    h.params.tcpPort = static_cast<uint16_t>(port);
+    return true;
+  };
+  auto keepAlive = [](Handle &h) {
+    if (auto *tcp = dynamic_cast<VqTcpClientIO *>(h.Active()))
+      tcp->SetKeepAliveValues(true, kKeepAliveIdleMs, kKeepAliveIntervalMs, kKeepAliveProbes);
+  };
+  return RunOpenSequence(
+      {.kind = kKindTcp, .statusPushMode = statusPushMode, .announced = true, .openPort = openPort, .afterOpen = keepAlive});
+}
+
 }  // namespace
 
 namespace rw {
 
-void *OpenUdpHandle(const char *local, int localPort, const char *remote, int remotePort,
-                    const std::function<void(Handle &)> &prepare) {
+void *OpenUdpHandle(const char *local, int localPort, const char *remote, int remotePort) {
   if (remote == nullptr || *remote == '\0') return nullptr;
-  OpenRequest req;
-  req.kind = kKindUdp;
-  req.openPort = [&](Handle &h) {
+  auto openPort = [&](Handle &h) {
     auto port = std::make_unique<VqUdpClientIO_posix>();
     ReceiveFromOpen(h, *port);
     if (!port->Open(local, localPort, remote, remotePort)) return false;
     h.port = std::move(port);
     h.params.udpAddress = Kept(remote);
     h.params.udpPort = static_cast<uint16_t>(remotePort);
+    h.packets.SetChecks(false, false);
     return true;
   };
-  if (prepare) req.afterOpen = prepare;
-  return RunOpenSequence(req);
+  return RunOpenSequence({.kind = kKindUdp, .openPort = openPort});
 }
 
 }  // namespace rw
@@ -45,31 +63,7 @@ void *OpenUdpHandle(const char *local, int localPort, const char *remote, int re
 JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int port, int timeout_ms,
                           int status_push_mode) {
   return Guarded<void *>(nullptr, [&] {
-    void *token = nullptr;
-    if (remote != nullptr && *remote != '\0') {
-      OpenRequest req;
-      req.kind = kKindTcp;
-      req.statusPushMode = status_push_mode;
-      req.announced = true;
-      req.openPort = [&](Handle &h) {
-        auto tcp = std::make_unique<VqTcpClientIO_posix>();
-        ReceiveFromOpen(h, *tcp);
-        // Above 0 the caller's time-out bounds the connect; otherwise the
-        // system's own connect time applies.
-        if (!tcp->Connect(local_address, remote, port, timeout_ms > 0 ? static_cast<unsigned>(timeout_ms) : 0))
-          return false;
-        h.port = std::move(tcp);
-        h.params.tcpAddress = Kept(remote);
-        h.params.tcpPort = static_cast<uint16_t>(port);
-        return true;
-      };
-      req.afterOpen = [](Handle &h) {
-        if (auto *tcp = dynamic_cast<VqTcpClientIO *>(h.Active()))
-          tcp->SetKeepAliveValues(true, kKeepAliveIdleMs, kKeepAliveIntervalMs, kKeepAliveProbes);
-      };
-      token = RunOpenSequence(req);
-    }
-    return FinishPortOpen(token, remote);
+    return AnnouncedOpen(remote, [&] { return OpenTcpHandle(local_address, remote, port, timeout_ms, status_push_mode); });
   });
 }
 

@@ -60,8 +60,7 @@ int JX_Port_SkipAvailable(JX_HANDLE handle) {
 
 int JX_Port_SetDefaultWriteTimeout(JX_HANDLE handle, int timeout_ms) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    h.pos.SetWriteTimeout(static_cast<unsigned>(timeout_ms));
-    h.label.SetWriteTimeout(static_cast<unsigned>(timeout_ms));
+    h.commandWriteTimeoutMs.store(static_cast<unsigned>(timeout_ms));
     return 1;
   });
 }

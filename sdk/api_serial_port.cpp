@@ -12,11 +12,10 @@ JX_HANDLE JX_Port_OpenCom(const char *name, int baud_rate, int data_bits, int pa
   return Guarded<void *>(nullptr, [&] {
     // Pushed status packets would be taken for flow control characters.
     if (status_push_mode != 0 && flow_control == kFlowXonXoff) flow_control = kFlowNone;
-    void *token = nullptr;
-    if (name != nullptr && *name != '\0')
-      token = OpenSerialHandle(SerialSettings{name, baud_rate, data_bits, parity, stop_bits, flow_control},
-                               status_push_mode, true);
-    return FinishPortOpen(token, name);
+    return AnnouncedOpen(name, [&] {
+      return OpenSerialHandle(SerialSettings{name, baud_rate, data_bits, parity, stop_bits, flow_control},
+                              status_push_mode, true);
+    });
   });
 }
 

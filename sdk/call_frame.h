@@ -1,34 +1,11 @@
-// The frame of every exported function: nothing throws across the C
-// boundary, and functions that take a handle pin it for the whole call.
+// The frame of every exported function that takes a handle: nothing
+// throws across the C boundary, and the handle is pinned for the whole call.
 #pragma once
 
-#include <new>
-
-#include "imaging/debug_channel.h"
+#include "base/guarded.h"
 #include "sdk/registry.h"
 
 namespace rw {
-
-template <class R, class Fn>
-R Guarded(R failure, Fn &&fn) noexcept {
-  try {
-    return fn();
-  } catch (const std::bad_alloc &) {
-    DebugText("rollwise: out of memory\n");
-  } catch (...) {
-    DebugText("rollwise: internal error\n");
-  }
-  return failure;
-}
-
-template <class Fn>
-void GuardedVoid(Fn &&fn) noexcept {
-  try {
-    fn();
-  } catch (...) {
-    DebugText("rollwise: internal error\n");
-  }
-}
 
 // Runs fn(Handle&) with the handle pinned; `failure` for a null, stale or
 // unknown handle.

@@ -1,5 +1,7 @@
 #include "sdk/handle.h"
 
+#include <cstring>
+
 #include "port/thread_io.h"
 
 namespace rw {
@@ -51,16 +53,23 @@ void HandleRing::Clear() {
   read_ = write_ = 0;
 }
 
+void FirmwareText::Set(const StreamPacket &reply) {
+  const char *text = reinterpret_cast<const char *>(reply.data);
+  const size_t n = strnlen(text, std::min<size_t>(reply.length, kLimit));
+  std::lock_guard lock(mutex_);
+  text_.assign(text, n);
+}
+
+std::string FirmwareText::Get() const {
+  std::lock_guard lock(mutex_);
+  return text_;
+}
+
 Handle::Handle() = default;
 
-Handle::~Handle() {
-  // The printer objects lose their port first, then the port stops its
-  // threads and releases the device before the rest of the state goes.
-  pos.SetIO(nullptr);
-  label.SetIO(nullptr);
-  settings.SetIO(nullptr);
-  port.reset();
-}
+// The port stops its threads and releases the device before the rest of
+// the state goes: nothing the worker feeds may be gone while it runs.
+Handle::~Handle() { port.reset(); }
 
 bool Handle::OnPortThread() const {
   auto *threaded = dynamic_cast<const VqThreadIO *>(port.get());

@@ -1,6 +1,7 @@
-// One open printer connection: its port, the holders printer commands write
-// through, the receive ring and the per-connection state of the command
-// families. Callers only ever see an opaque token for it (sdk/registry.h).
+// One open printer connection: its port, the receive path's state (ring,
+// status record, maintenance packet framing) and the slots where the layers
+// above keep their own state for it. Callers only ever see an opaque token
+// for it (sdk/registry.h).
 #pragma once
 
 #include <algorithm>
@@ -13,13 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/maintenance_state.h"
-#include "port/filter.h"
+#include "maintenance/packet_stream_codec.h"
 #include "port/io.h"
-#include "printer/printer_objects.h"
-#include "printer/text_layout_state.h"
+#include "sdk/layer_slot.h"
 #include "sdk/pending_events.h"
-#include "sdk/status_codec.h"
+#include "sdk/status_record.h"
 
 namespace rw {
 
@@ -66,6 +65,29 @@ class HandleRing {
   std::condition_variable arrived_;
 };
 
+// Where a handle's completed maintenance packets go: the maintenance layer
+// installs one on each handle it uses. Called on the port's worker thread.
+class PacketListener {
+ public:
+  virtual void OnPacket(const StreamPacket &packet) = 0;
+
+ protected:
+  ~PacketListener() = default;
+};
+
+// What the printer last said its firmware is: the text of its latest reply
+// to a communication test (the status push handshake sends one).
+class FirmwareText {
+ public:
+  static constexpr size_t kLimit = 255;
+  void Set(const StreamPacket &reply);
+  std::string Get() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
 struct PortParameters {
   std::string comName;
   int baudRate = 0, dataBits = 0, parity = 0, stopBits = 0, flowControl = 0;
@@ -89,11 +111,14 @@ class Handle {
   // The open notification and closed event still owed to callers.
   std::shared_ptr<PendingEvents> pending = std::make_shared<PendingEvents>();
 
-  // The opened transport. Owned here; the holders below only reference it.
+  // The opened transport.
   std::unique_ptr<VqIO> port;
   int kind = 0;
   PortParameters params;
-  VqFilter_ByteAlignment writeFilter{1, 0};
+  // The write time-out of the printer commands sent through this handle
+  // (JX_Port_SetDefaultWriteTimeout); settings packages keep their own.
+  static constexpr unsigned kCommandWriteTimeoutMs = 3600000;
+  std::atomic<unsigned> commandWriteTimeoutMs{kCommandWriteTimeoutMs};
 
   StatusRecord status;
   std::mutex statusLock;
@@ -101,8 +126,14 @@ class Handle {
   int statusPushMode = 0;
 
   HandleRing ring;
-  // Packet receiver, reply queue and work flag of the maintenance protocol.
-  MaintenanceState maintenance;
+  // Every received byte, status bytes included, is framed into maintenance
+  // packets here (touched only by the received handler); the packets go to
+  // the listener, when one is installed, and a communication test's reply
+  // to the firmware text. Datagram ports turn the checks off.
+  PacketReceiver packets;
+  FirmwareText firmware;
+  void SetPacketListener(PacketListener *listener) { packetListener_.store(listener); }
+  PacketListener *Listener() const { return packetListener_.load(); }
 
   // A printer may speak as soon as the connection stands, before the
   // handle is attached: those bytes wait here and attach replays them.
@@ -114,28 +145,19 @@ class Handle {
   bool abandoned = false;  // the open failed: nobody will replay
   VqIO *earlyPort = nullptr;  // set before the port opens
 
-  // Firmware identification that the maintenance receiver keeps from the
-  // reply to a communication test; packetMutex also guards its reply queue.
-  std::mutex packetMutex;
-  std::string firmwareVersion;
-
-  // Print-result queries send their count modulo 10 as the process id; a
-  // nonzero exit-query flag makes them give up (set from any thread).
-  std::atomic<uint32_t> printResultCounter{0};
-  std::atomic<int> exitQuery{0};
-
-  VqPosPrinter pos;
-  VqLabelPrinter label;
-  VqIOSettingPackage settings;
-  // Text and barcode geometry last sent by the receipt setters; lives as long
-  // as the handle, surviving printer resets and reopens.
-  TextLayoutState layout;
+  // The state the printer commands (printer/printer_state.h) and the
+  // maintenance protocol (maintenance/maintenance_state.h) keep per handle.
+  LayerSlot printerSlot;
+  LayerSlot maintenanceSlot;
 
   VqIO *Active() const { return port.get(); }
   bool IsOpen() const { return port && port->IsOpened(); }
   // True on a thread the port owns (its receive worker): the handle must not
   // be destroyed there, since destruction waits for that thread.
   bool OnPortThread() const;
+
+ private:
+  std::atomic<PacketListener *> packetListener_{nullptr};
 };
 
 template <class StillOpen>

@@ -1,6 +1,5 @@
 #include "sdk/open_sequence.h"
 
-#include <atomic>
 #include <string>
 
 #include "port/library_threads.h"
@@ -12,8 +11,6 @@
 namespace rw {
 namespace {
 
-std::atomic<HandshakeFn> g_handshake{&RunStatusPushHandshake};
-
 // Attach runs inside the open, on the opener's thread.
 bool Attach(void *token) {
   HandleRef h(token);
@@ -21,14 +18,7 @@ bool Attach(void *token) {
   VqIO *port = h->Active();
   if (!ReplayEarlyBytes(*h)) port->SetReceivedCallback(&OnPortReceived, token);
   port->SetWrittenCallback(&OnPortWritten, token);
-  h->pos.SetIO(port);
-  h->label.SetIO(port);
-  h->settings.SetIO(port);
-  h->pos.SetWriteTimeout(VqPrinter::kTimeoutAfterOpen);
-  h->label.SetWriteTimeout(VqPrinter::kTimeoutAfterOpen);
-  if (h->statusPushMode == 0) return true;
-  HandshakeFn handshake = g_handshake.load();
-  return handshake != nullptr && handshake(*h);
+  return h->statusPushMode == 0 || RunStatusPushHandshake(*h);
 }
 
 // The automatic close, on its own thread: tells subscribers, then drops
@@ -72,8 +62,6 @@ void AbandonOpen(Handle &h) {
 }
 
 }  // namespace
-
-void SetStatusPushHandshake(HandshakeFn fn) { g_handshake.store(fn); }
 
 void *RunOpenSequence(const OpenRequest &request) {
   auto handle = std::make_unique<Handle>();

@@ -1,6 +1,7 @@
 // How every open builds a handle: open the chosen port, register the handle,
-// attach the handlers and holders, and (for the exported port opens) give
-// it the automatic close and the open notification.
+// attach the received and written handlers (and run the status push
+// handshake when asked), and for the exported port opens give it the
+// automatic close and the open notification.
 #pragma once
 
 #include <functional>
@@ -19,9 +20,9 @@ struct OpenRequest {
   bool announced = false;
   // Creates and opens the port in the handle (and fills its parameters);
   // false when the device could not be opened.
-  std::function<bool(Handle &)> openPort;
+  std::function<bool(Handle &)> openPort = {};
   // Settings applied after a successful open, before registration.
-  std::function<void(Handle &)> afterOpen;
+  std::function<void(Handle &)> afterOpen = {};
 };
 
 // Returns the caller's token, or null; on failure nothing stays registered
@@ -32,9 +33,12 @@ void *RunOpenSequence(const OpenRequest &request);
 // given to the open, in every case.
 void *FinishPortOpen(void *token, const char *name);
 
-// Replaces the status push handshake of the attach step (the receive
-// path's RunStatusPushHandshake unless changed).
-using HandshakeFn = bool (*)(Handle &);
-void SetStatusPushHandshake(HandshakeFn fn);
+// An exported port open: `open()` runs only for a name that is given and
+// not empty, and the open is announced whatever came of it.
+template <class Open>
+void *AnnouncedOpen(const char *name, Open &&open) {
+  const bool named = name != nullptr && *name != '\0';
+  return FinishPortOpen(named ? open() : nullptr, name);
+}
 
 }  // namespace rw

@@ -1,20 +1,18 @@
 #include "sdk/received_handler.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "port/clock.h"
+#include "base/clock.h"
+#include "maintenance/packet_codec.h"
 #include "sdk/events.h"
 #include "sdk/registry.h"
 
 namespace rw {
 namespace {
-
-std::atomic<MaintenanceReceiverFn> g_maintenance{nullptr};
 
 // What a port may deliver before attach; then its worker waits, and the
 // transport's own flow control holds the device back, so nothing is lost.
@@ -88,9 +86,19 @@ void ApplyPacket(Handle &h, void *token, const StatusPacket &packet) {
   }
 }
 
-}  // namespace
+// Every byte, status bytes included: a maintenance reply may hold bytes that
+// look like a status packet. The firmware text changes before the packet is
+// handed on, so whoever the reply wakes already reads the new text.
+void FramePackets(Handle &h, const uint8_t *bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!h.packets.Feed(bytes[i])) continue;
+    const StreamPacket &p = h.packets.Packet();
+    if (p.cmd == kCmdCommunicationTest) h.firmware.Set(p);
+    if (PacketListener *listener = h.Listener()) listener->OnPacket(p);
+  }
+}
 
-void SetMaintenanceReceiver(MaintenanceReceiverFn fn) { g_maintenance.store(fn); }
+}  // namespace
 
 void ReceiveFromOpen(Handle &handle, VqIO &port) {
   handle.receivesFromOpen = true;
@@ -143,7 +151,7 @@ void OnPortReceived(const uint8_t *bytes, int count, void *token) {
       stage.Add(step.passed, step.passedCount);
     }
   }
-  if (MaintenanceReceiverFn feed = g_maintenance.load()) feed(*h, bytes, count);
+  FramePackets(*h, bytes, count);
   GlobalEvents().received.Fire(token, bytes, count);
 }
 

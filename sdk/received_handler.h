@@ -10,7 +10,8 @@ class Handle;
 
 // On the port's worker thread, per chunk: status packets to the status
 // record and printer events, other bytes to the receive ring, every byte
-// to the maintenance receiver, then the port-received event.
+// to the maintenance packet framing (whose packets go to the handle's
+// packet listener), then the port-received event.
 void OnPortReceived(const uint8_t *bytes, int count, void *token);
 // After every write of at least one byte: the port-written event.
 void OnPortWritten(const uint8_t *bytes, int count, void *token);
@@ -26,10 +27,5 @@ bool ReplayEarlyBytes(Handle &handle);
 // For an open that fails after its port opened: releases a port worker
 // that waits for the replay.
 void AbandonEarlyBytes(Handle &handle);
-
-// The maintenance packet receiver sees every received byte, status bytes
-// included, in order; it is installed by the maintenance protocol.
-using MaintenanceReceiverFn = void (*)(Handle &handle, const uint8_t *bytes, int count);
-void SetMaintenanceReceiver(MaintenanceReceiverFn fn);
 
 }  // namespace rw

@@ -41,6 +41,25 @@ bool ParseToken(void *token, int *slot, uint32_t *generation) {
 
 void Destroy(Handle *h) { delete h; }
 
+// Moves the reference count of the token's slot by `delta` while the slot
+// still holds that generation with references left: the slot, and the
+// count before the change; null when the token names no live handle.
+Slot *CountReference(void *token, int delta, uint64_t *before) {
+  int slot;
+  uint32_t generation;
+  if (!ParseToken(token, &slot, &generation)) return nullptr;
+  Slot &s = g_slots[slot];
+  uint64_t st = s.state.load(std::memory_order_acquire);
+  for (;;) {
+    if ((st >> 32) != generation || (st & kCountMask) == 0) return nullptr;
+    if (s.state.compare_exchange_weak(st, st + static_cast<uint64_t>(static_cast<int64_t>(delta)),
+                                      std::memory_order_acq_rel))
+      break;
+  }
+  *before = st & kCountMask;
+  return &s;
+}
+
 }  // namespace
 
 Registry &Registry::Instance() {
@@ -67,33 +86,19 @@ void *Registry::Register(std::unique_ptr<Handle> &handle) {
 }
 
 Handle *Registry::Acquire(void *token) {
-  int slot;
-  uint32_t generation;
-  if (!ParseToken(token, &slot, &generation)) return nullptr;
-  Slot &s = g_slots[slot];
-  uint64_t st = s.state.load(std::memory_order_acquire);
-  for (;;) {
-    if ((st >> 32) != generation || (st & kCountMask) == 0) return nullptr;
-    if (s.state.compare_exchange_weak(st, st + 1, std::memory_order_acq_rel)) break;
-  }
-  return s.object.load(std::memory_order_acquire);
+  uint64_t before;
+  Slot *s = CountReference(token, +1, &before);
+  return s ? s->object.load(std::memory_order_acquire) : nullptr;
 }
 
 bool Registry::Release(void *token) {
-  int slot;
-  uint32_t generation;
-  if (!ParseToken(token, &slot, &generation)) return false;
-  Slot &s = g_slots[slot];
-  uint64_t st = s.state.load(std::memory_order_acquire);
-  for (;;) {
-    if ((st >> 32) != generation || (st & kCountMask) == 0) return false;
-    if (s.state.compare_exchange_weak(st, st - 1, std::memory_order_acq_rel)) break;
-  }
-  if ((st & kCountMask) != 1) return false;
+  uint64_t before;
+  Slot *s = CountReference(token, -1, &before);
+  if (s == nullptr || before != 1) return false;
 
   // Last reference: nobody can pin this generation any more. The slot is
   // reused only once its object pointer is cleared.
-  Handle *h = s.object.load(std::memory_order_acquire);
+  Handle *h = s->object.load(std::memory_order_acquire);
   if (h && h->OnPortThread()) {
     // Destruction waits for the port's own threads; never do it on one.
     // Should no thread start, the handle is left standing rather than
@@ -103,7 +108,7 @@ bool Registry::Release(void *token) {
     Destroy(h);
   }
   std::lock_guard lock(g_registerMutex);
-  s.object.store(nullptr, std::memory_order_release);
+  s->object.store(nullptr, std::memory_order_release);
   return true;
 }
 

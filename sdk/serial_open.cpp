@@ -8,11 +8,7 @@
 namespace rw {
 
 void *OpenSerialHandle(const SerialSettings &s, int statusPushMode, bool announced) {
-  OpenRequest req;
-  req.kind = kKindSerial;
-  req.statusPushMode = statusPushMode;
-  req.announced = announced;
-  req.openPort = [&](Handle &h) {
+  auto openPort = [&](Handle &h) {
     auto port = std::make_unique<VqComIO_posix>();
     if (!port->OpenCom(s.name, s.baudRate, s.dataBits, s.parity, s.stopBits, s.flowControl)) return false;
     h.port = std::move(port);
@@ -24,7 +20,8 @@ void *OpenSerialHandle(const SerialSettings &s, int statusPushMode, bool announc
     h.params.flowControl = s.flowControl;
     return true;
   };
-  return RunOpenSequence(req);
+  return RunOpenSequence(
+      {.kind = kKindSerial, .statusPushMode = statusPushMode, .announced = announced, .openPort = openPort});
 }
 
 }  // namespace rw

@@ -1,83 +1,11 @@
 #include "sdk/status_codec.h"
 
+#include "base/byte_order.h"
+
 namespace rw {
 
-namespace {
-constexpr uint8_t kStart = 0x53;
-constexpr uint8_t kMaxType = 9;
-}  // namespace
-
-StatusPacketParser::Step StatusPacketParser::Feed(uint8_t byte) {
-  Step step;
-  if (count_ == 0) {
-    if (byte == kStart) {
-      window_[count_++] = byte;
-    } else {
-      step.passed[step.passedCount++] = byte;
-    }
-    return step;
-  }
-  window_[count_++] = byte;
-  if (count_ < 8) return step;
-
-  uint8_t x = 0;
-  for (uint8_t b : window_) x ^= b;
-  if (x == 0 && window_[6] <= kMaxType) {
-    StatusPacket p;
-    for (int i = 0; i < 8; ++i) p[i] = window_[i];
-    step.packet = p;
-    count_ = 0;
-    return step;
-  }
-  // Not a packet: hand on the bytes before the next 53 and keep the rest.
-  int next = 1;
-  while (next < 8 && window_[next] != kStart) ++next;
-  for (int i = 0; i < next; ++i) step.passed[step.passedCount++] = window_[i];
-  count_ = 8 - next;
-  for (int i = 0; i < count_; ++i) window_[i] = window_[next + i];
-  return step;
-}
-
-StatusEvent ApplyStatusPacket(StatusRecord &r, const StatusPacket &p, uint64_t now) {
-  const uint8_t P1 = p[1], P2 = p[2], P3 = p[3], P4 = p[4], P5 = p[5];
-  switch (p[6]) {
-    case 0:
-      r.errorStatus = (r.errorStatus & ~uint64_t{0xFF}) | P3;
-      r.infoStatus = (r.infoStatus & ~uint64_t{0xFF}) | P2;
-      r.protocolVersion = static_cast<uint16_t>(P4 << 8 | P5);
-      r.statusTime = now;
-      return StatusEvent::Status;
-    case 1:
-      r.handshakeAnswer = static_cast<uint16_t>(P1 << 8 | P2);
-      r.resolution[0] = P4;
-      r.resolution[1] = P5;
-      r.resolution[2] = P3;
-      r.resolutionTime = now;
-      return StatusEvent::None;
-    case 2:
-      r.printedCounter = uint32_t{P1} | uint32_t{P2} << 8 | uint32_t{P3} << 16 | uint32_t{P4} << 24;
-      r.printedTime = now;
-      return StatusEvent::Printed;
-    case 3:
-      r.receivedCounter = uint32_t{P1} << 24 | uint32_t{P2} << 16 | uint32_t{P3} << 8 | uint32_t{P4};
-      r.receivedTime = now;
-      return StatusEvent::Received;
-    case 4:
-      r.labelAdjustA = static_cast<int8_t>(P2);
-      r.labelAdjustB = static_cast<int8_t>(P1);
-      r.adjustmentTime = now;
-      return StatusEvent::None;
-    case 6:
-      r.errorStatus = (r.errorStatus & ~uint64_t{0xFFFF00}) | uint64_t{P1} << 16 | uint64_t{P2} << 8;
-      r.statusTime = now;
-      return StatusEvent::Status;
-    default:
-      return StatusEvent::None;
-  }
-}
-
 StatusPacket MakeStatusPacket(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) {
-  StatusPacket p{kStart, p1, p2, p3, p4, p5, type, 0};
+  StatusPacket p{kStatusPacketStart, p1, p2, p3, p4, p5, type, 0};
   uint8_t x = 0;
   for (int i = 0; i < 7; ++i) x ^= p[i];
   p[7] = x;
@@ -88,7 +16,8 @@ StatusPacket MakeStatusPacket(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3, 
 // bit of the answer depends on all 32 challenge bits: a peer that merely
 // echoes or sums the challenge never passes.
 uint16_t HandshakeAnswer(uint8_t r1, uint8_t r2, uint8_t r3, uint8_t r4) {
-  uint32_t v = uint32_t{r1} << 24 | uint32_t{r2} << 16 | uint32_t{r3} << 8 | uint32_t{r4};
+  const uint8_t challenge[4] = {r1, r2, r3, r4};
+  uint32_t v = Be32(challenge);
   v ^= 0x52574953u;  // "RWIS"
   v *= 0x9E3779B1u;
   v ^= v >> 15;

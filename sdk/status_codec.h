@@ -1,7 +1,7 @@
-// Status packets that printers push (8 bytes: 53, P1..P5, type, check), the
-// status record they update, and the status push handshake's challenge and
-// answer. Pure byte-format code: the library and the virtual printer both
-// build on it, so the two sides can never disagree.
+// Status packets that printers push (8 bytes: 53, P1..P5, type, check) and
+// the status push handshake's challenge and answer. Pure byte-format code:
+// the library and the virtual printer both build on it, so the two sides
+// can never disagree.
 #pragma once
 
 #include <array>
@@ -10,45 +10,9 @@
 
 namespace rw {
 
-struct StatusRecord {
-  uint16_t handshakeExpected = 0;
-  uint16_t handshakeAnswer = 0;
-  uint8_t resolution[3] = {0, 0, 0};
-  uint64_t resolutionTime = 0;
-  uint64_t errorStatus = 0;
-  uint64_t infoStatus = 0;
-  uint16_t protocolVersion = 0;
-  uint64_t statusTime = 0;
-  int8_t labelAdjustA = 0, labelAdjustB = 0;
-  uint64_t adjustmentTime = 0;
-  uint32_t receivedCounter = 0;
-  uint64_t receivedTime = 0;
-  uint32_t printedCounter = 0;
-  uint64_t printedTime = 0;
-};
-
 using StatusPacket = std::array<uint8_t, 8>;
-
-// Splits a byte stream into status packets and everything else, one byte
-// at a time, with no allocation.
-class StatusPacketParser {
- public:
-  struct Step {
-    uint8_t passed[8];   // bytes that are not part of a status packet
-    int passedCount = 0;
-    std::optional<StatusPacket> packet;
-  };
-  Step Feed(uint8_t byte);
-
- private:
-  uint8_t window_[8] = {};
-  int count_ = 0;
-};
-
-// What one packet changed, so the caller can fire the matching event after
-// the status lock is released.
-enum class StatusEvent { None, Status, Printed, Received };
-StatusEvent ApplyStatusPacket(StatusRecord &record, const StatusPacket &packet, uint64_t nowMs);
+constexpr uint8_t kStatusPacketStart = 0x53;
+constexpr uint8_t kStatusPacketMaxType = 9;
 
 // A packet of `type` carrying P1..P5, with its check byte.
 StatusPacket MakeStatusPacket(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5);

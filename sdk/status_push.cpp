@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "maintenance/packet_codec.h"
-#include "port/clock.h"
+#include "base/clock.h"
 
 namespace rw {
 
@@ -25,7 +25,6 @@ bool RunStatusPushHandshake(Handle &h) {
   const uint8_t r1 = static_cast<uint8_t>(draw()), r2 = static_cast<uint8_t>(draw()),
                 r3 = static_cast<uint8_t>(draw()), r4 = static_cast<uint8_t>(draw());
   static const uint8_t kClearBuffer[] = {0x10, 0x05, 0xFF, 0x01, 0x02};
-  static const uint8_t kDeviceQuery[] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
   const auto query = BuildPacket(0xFF, kCmdCommunicationTest, 0, kDeviceQuery, sizeof kDeviceQuery);
   const auto enable = MakeStatusPushEnable(r1, r2, StatusPushTransportCode(h.kind), r3, r4);
   const uint16_t expected = HandshakeAnswer(r1, r2, r3, r4);
@@ -42,8 +41,8 @@ bool RunStatusPushHandshake(Handle &h) {
       h.status.handshakeExpected = expected;
     }
     send(enable.data(), enable.size());
-    const uint64_t start = MonotonicMs();
-    while (port->IsOpened() && MonotonicMs() - start < StatusPush::kRoundWaitMs) {
+    const Deadline answerWait(StatusPush::kRoundWaitMs);
+    while (port->IsOpened() && !answerWait.Reached()) {
       {
         std::lock_guard lock(h.statusLock);
         if (h.status.handshakeAnswer == expected && h.status.protocolVersion >= StatusPush::kMinProtocolVersion)

@@ -2,16 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 
-#include "imaging/debug_channel.h"
-#include "port/clock.h"
+#include "base/clock.h"
+#include "base/debug_channel.h"
 
 namespace rw {
 namespace {
@@ -29,17 +27,11 @@ AsyncFileIOBase_posix::AsyncFileIOBase_posix() = default;
 AsyncFileIOBase_posix::~AsyncFileIOBase_posix() {
   // Stop the worker before the descriptors go away.
   if (IsOpened()) CloseDevice();
-  if (fd_ >= 0) ::close(fd_);
-  if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void AsyncFileIOBase_posix::Emit(const std::string &text) {
   DebugText(text.c_str());
   log_.Append(text);
-}
-
-void AsyncFileIOBase_posix::LogText(const char *text) {
-  if (text) log_.Append(text);
 }
 
 bool AsyncFileIOBase_posix::AdoptDescriptor(int fd) {
@@ -49,45 +41,30 @@ bool AsyncFileIOBase_posix::AdoptDescriptor(int fd) {
     ::close(fd);
     return false;
   }
-  if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd_ < 0) {
+  if (!device_.PrepareWake()) {
     ::close(fd);
     return false;
   }
-  uint64_t drain;
-  while (::read(wakeFd_, &drain, sizeof drain) > 0) {
-  }
-  {
-    std::unique_lock lock(fdLock_);
-    fd_ = fd;
-  }
-  closing_.store(false);
+  device_.Adopt(fd);
   SetOpened(true);
   SetReadChunkSize(1024);
   StartWorker();
   return IsOpened();
 }
 
-// Waits up to sliceMs for `events` on the device or a wake-up; false when
-// woken or on a poll error.
-bool AsyncFileIOBase_posix::WaitReady(short events, int sliceMs, int *revents) {
-  pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
-  int r = ::poll(fds, 2, sliceMs);
-  *revents = r > 0 ? fds[0].revents : 0;
-  if (r < 0 && errno != EINTR) return false;
-  return !(r > 0 && (fds[1].revents & POLLIN));
+int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigned timeout) {
+  return device_.With([&](int fd) { return WriteTo(fd, buffer, count, timeout); });
 }
 
-int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigned timeout) {
-  std::shared_lock lock(fdLock_);
-  if (fd_ < 0 || closing_.load()) {
+int AsyncFileIOBase_posix::WriteTo(int fd, const uint8_t *buffer, int count, unsigned timeout) {
+  if (fd < 0) {
     Emit("Write exit on closed\r\n");
     return -1;
   }
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline(timeout);
   int written = 0;
   while (written < count) {
-    ssize_t n = ::write(fd_, buffer + written, static_cast<size_t>(count - written));
+    ssize_t n = ::write(fd, buffer + written, static_cast<size_t>(count - written));
     if (n > 0) {
       written += static_cast<int>(n);
       continue;
@@ -97,16 +74,13 @@ int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigne
       if (errno == EIO || errno == ENODEV || errno == ENXIO) SetBroken(true);
       return -1;
     }
-    if (MonotonicMs() - start > timeout) {
+    if (deadline.Exceeded()) {
       Emit(Format("Write canceled on timeout %d. Writted bytes %d.\r\n", static_cast<int>(timeout), written));
       return written;
     }
-    if (IsWriteCanceled()) {
-      Emit(Format("Write canceled by application. Writted bytes %d.\r\n", written));
-      return written;
-    }
-    int revents = 0;
-    if (!WaitReady(POLLOUT, kSliceMs, &revents) || closing_.load() || !IsOpened()) {
+    short revents = 0;
+    if (device_.Poll(fd, POLLOUT, kSliceMs, &revents) == WakeableDescriptor::Wait::Woken || device_.Closing() ||
+        !IsOpened()) {
       Emit("Write exit on closed\r\n");
       return -1;
     }
@@ -120,15 +94,18 @@ int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigne
 }
 
 int AsyncFileIOBase_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeout) {
-  std::shared_lock lock(fdLock_);
-  if (fd_ < 0 || closing_.load()) {
+  return device_.With([&](int fd) { return ReadFrom(fd, buffer, count, timeout); });
+}
+
+int AsyncFileIOBase_posix::ReadFrom(int fd, uint8_t *buffer, int count, unsigned timeout) {
+  if (fd < 0) {
     Emit("Read exit on closed\r\n");
     SetBroken(true);
     return -1;
   }
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline = Deadline::ZeroMeansNever(timeout);
   for (;;) {
-    ssize_t n = ::read(fd_, buffer, static_cast<size_t>(count));
+    ssize_t n = ::read(fd, buffer, static_cast<size_t>(count));
     if (n > 0) return static_cast<int>(n);
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       // End of file or an error on a device means the device went away.
@@ -140,10 +117,10 @@ int AsyncFileIOBase_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeo
       Emit("Read canceled by application. Readed bytes 0.\r\n");
       return 0;
     }
-    if (timeout != 0 && MonotonicMs() - start >= timeout) return 0;
-    int revents = 0;
+    if (deadline.Reached()) return 0;
+    short revents = 0;
     int slice = timeout == 0 ? kSliceMs : static_cast<int>(std::min<uint64_t>(kSliceMs, timeout));
-    if (!WaitReady(POLLIN, slice, &revents)) return 0;
+    if (device_.Poll(fd, POLLIN, slice, &revents) == WakeableDescriptor::Wait::Woken) return 0;
     if (revents & (POLLERR | POLLNVAL)) {
       Emit(Format("Read failed on error %d\r\n", EIO));
       SetBroken(true);
@@ -154,25 +131,17 @@ int AsyncFileIOBase_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeo
       SetBroken(true);
       return -1;
     }
-    if (!IsOpened() || closing_.load()) return 0;
+    if (!IsOpened() || device_.Closing()) return 0;
   }
 }
 
+// Reads are canceled before the worker is woken, so that it stops rather
+// than taking the close for a device that failed.
 void AsyncFileIOBase_posix::CloseDevice() {
-  closing_.store(true);
   SetReadCanceled(true);
-  if (wakeFd_ >= 0) {
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-    (void)ignored;
-  }
+  device_.BeginClose();
   StopWorker();
-  std::unique_lock lock(fdLock_);
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-    log_.Append("Closed\r\n");
-  }
+  if (device_.Release()) log_.Append("Closed\r\n");
 }
 
 }  // namespace rw

@@ -4,12 +4,11 @@
 // pending wait when the port closes.
 #pragma once
 
-#include <atomic>
-#include <shared_mutex>
 #include <string>
 
+#include "port/port_log.h"
+#include "port/posix/wakeable_descriptor.h"
 #include "port/thread_io.h"
-#include "sdk/logging.h"
 
 namespace rw {
 
@@ -21,30 +20,27 @@ class AsyncFileIOBase_posix : public virtual VqThreadIO {
   int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
   int ReadDevice(uint8_t *buffer, int count, unsigned timeout) override;
   void CloseDevice() override;
-  void SetLogDirectory(const char *directory) override { log_.SetDirectory(directory); }
-  void LogText(const char *text) override;
+  // Also writes the port's diagnostics into a log file in `directory`.
+  void SetLogDirectory(const char *directory) { log_.SetDirectory(directory); }
 
  protected:
   // Takes ownership of an open descriptor (made non-blocking here) and
   // starts the worker. Transports call it at the end of their open.
   bool AdoptDescriptor(int fd);
-  int Descriptor() const { return fd_; }
-  // Runs `fn(fd)` while the descriptor cannot be closed underneath.
+  // Runs `fn(fd)` while the descriptor cannot be closed underneath; fd is
+  // -1 once the port closes.
   template <class Fn>
   auto WithDescriptor(Fn &&fn) {
-    std::shared_lock lock(fdLock_);
-    return fn(fd_);
+    return device_.With(std::forward<Fn>(fn));
   }
   // Reports a diagnostic: debug channel and, when enabled, the port log.
   void Emit(const std::string &text);
 
  private:
-  bool WaitReady(short events, int sliceMs, int *revents);
+  int WriteTo(int fd, const uint8_t *buffer, int count, unsigned timeout);
+  int ReadFrom(int fd, uint8_t *buffer, int count, unsigned timeout);
 
-  int fd_ = -1;
-  int wakeFd_ = -1;
-  std::atomic<bool> closing_{false};
-  std::shared_mutex fdLock_;
+  WakeableDescriptor device_;
   PortLog log_;
 };
 

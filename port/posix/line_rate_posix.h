@@ -8,7 +8,8 @@ namespace rw {
 
 // True when the device took `rate` for both directions.
 bool SetLineRate(int fd, unsigned rate);
-// The output speed the device is set to.
+// The output speed the device is set to: how the tests see, from the other
+// end of a pseudo-terminal, the rate SetLineRate gave the line.
 std::optional<unsigned> GetLineRate(int fd);
 
 }  // namespace rw

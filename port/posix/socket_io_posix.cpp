@@ -3,12 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
+
+#include "base/debug_channel.h"
 
 namespace rw {
 
@@ -19,64 +19,46 @@ bool ParseIPv4(const char *text, uint32_t *address) {
   return true;
 }
 
-VqSocketIO_posix::~VqSocketIO_posix() {
-  EndWorkerBeforeDestruction();
-  if (fd_ >= 0) ::close(fd_);
-  if (wakeFd_ >= 0) ::close(wakeFd_);
-}
+VqSocketIO_posix::~VqSocketIO_posix() { EndWorkerBeforeDestruction(); }
 
 void VqSocketIO_posix::EndWorkerBeforeDestruction() {
   if (!WorkerAlive()) return;
   SetReadCanceled(true);
-  WakeWaiters();
+  socket_.Wake();
   StopWorker();
 }
 
 bool VqSocketIO_posix::CreateSocket(int type) {
-  if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd_ < 0) return false;
-  uint64_t drain;
-  while (::read(wakeFd_, &drain, sizeof drain) > 0) {
-  }
+  if (!socket_.PrepareWake()) return false;
   int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  std::unique_lock lock(fdLock_);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-  closing_.store(false);
+  socket_.Adopt(fd);
   return true;
 }
 
-void VqSocketIO_posix::WakeWaiters() {
-  if (wakeFd_ < 0) return;
-  uint64_t one = 1;
-  ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-  (void)ignored;
-}
-
 void VqSocketIO_posix::ReleaseSocket() {
-  closing_.store(true);
-  WakeWaiters();
-  std::unique_lock lock(fdLock_);
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  socket_.BeginClose();
+  socket_.Release();
 }
 
 void VqSocketIO_posix::CloseSocket() {
   SetReadCanceled(true);
-  WakeWaiters();
+  socket_.Wake();
   StopWorker();
   ReleaseSocket();
 }
 
 VqSocketIO_posix::Wait VqSocketIO_posix::WaitFor(int fd, short events, unsigned timeoutMs) {
-  pollfd fds[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
-  int r = ::poll(fds, 2, timeoutMs == 0 ? -1 : static_cast<int>(timeoutMs > 0x7FFFFFFFu ? 0x7FFFFFFF : timeoutMs));
-  if (r < 0) return errno == EINTR ? Wait::TimedOut : Wait::Closing;
-  if (fds[1].revents & POLLIN) return Wait::Closing;
-  return r == 0 ? Wait::TimedOut : Wait::Ready;
+  return socket_.Poll(fd, events, timeoutMs == 0 ? -1 : static_cast<int>(timeoutMs > 0x7FFFFFFFu ? 0x7FFFFFFF : timeoutMs));
+}
+
+int VqSocketIO_posix::AfterEmptyReceive(int fd, const char *call) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    DebugPrint("%s failed with error: %d\n", call, errno);
+    SetBroken(true);
+    return -1;
+  }
+  return WaitFor(fd, POLLIN, ReceiveTimeout()) == Wait::Ready ? 1 : 0;
 }
 
 bool VqSocketIO_posix::SetOption(int level, int name, const void *value, unsigned size) {
@@ -100,20 +82,9 @@ int VqSocketIO_posix::LocalPort() {
   });
 }
 
-bool VqSocketIO_posix::SetLinger(bool on, int seconds) {
-  linger l{on ? 1 : 0, static_cast<int>(static_cast<uint16_t>(seconds))};
-  return SetOption(SOL_SOCKET, SO_LINGER, &l, sizeof l);
-}
-
 bool VqSocketIO_posix::SetReuseAddress(bool on) {
   int v = on ? 1 : 0;
   return SetOption(SOL_SOCKET, SO_REUSEADDR, &v, sizeof v);
-}
-
-bool VqSocketIO_posix::SetSendBufferSize(int bytes) { return SetOption(SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes); }
-
-bool VqSocketIO_posix::SetReceiveBufferSize(int bytes) {
-  return SetOption(SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 // The socket is non-blocking, so the time-outs are kept here for the poll

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <atomic>
-#include <shared_mutex>
 
+#include "port/posix/wakeable_descriptor.h"
 #include "port/socket_io.h"
 
 namespace rw {
@@ -17,18 +17,16 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   ~VqSocketIO_posix() override;
 
   bool Bind(const char *address, int port) override;
-  bool SetLinger(bool on, int seconds) override;
   bool SetReuseAddress(bool on) override;
-  bool SetSendBufferSize(int bytes) override;
-  bool SetReceiveBufferSize(int bytes) override;
   bool SetReceiveTimeout(unsigned ms) override;
   bool SetSendTimeout(unsigned ms) override;
 
-  // The port the socket is bound to (0 while it is not).
+  // The port the socket is bound to (0 while it is not): how a caller that
+  // bound port 0 learns which one it got (the tests' loopback peers do).
   int LocalPort();
 
  protected:
-  enum class Wait { Ready, TimedOut, Closing };
+  using Wait = WakeableDescriptor::Wait;
 
   // A fresh non-blocking socket of `type`; false when the system refuses.
   bool CreateSocket(int type);
@@ -37,9 +35,13 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   void CloseSocket();
   // Releases the socket now, ending any wait on it (the worker's receive).
   void ReleaseSocket();
-  // Waits for `events` up to `timeoutMs` (0: no limit) or a close.
+  // Waits for `events` up to `timeoutMs` (0: no limit); Woken by a close.
   Wait WaitFor(int fd, short events, unsigned timeoutMs);
-  void WakeWaiters();
+  // After a receive on `fd` that took nothing and set errno: 1 when data
+  // may now be waiting (try again), 0 when the receive time-out passed or
+  // the port is closing, -1 when the call failed (`call` names it in the
+  // diagnostic, and the port is broken).
+  int AfterEmptyReceive(int fd, const char *call);
   // For the destructors of the transports: the worker calls their virtual
   // reads, so it must be gone before their part of the object is.
   void EndWorkerBeforeDestruction();
@@ -48,18 +50,14 @@ class VqSocketIO_posix : public virtual VqSocketIO {
   // once it is (or while it is closing).
   template <class Fn>
   auto WithSocket(Fn &&fn) {
-    std::shared_lock lock(fdLock_);
-    return fn(closing_.load() ? -1 : fd_);
+    return socket_.With(std::forward<Fn>(fn));
   }
   unsigned SendTimeout() const { return sendTimeoutMs_.load(); }
   unsigned ReceiveTimeout() const { return recvTimeoutMs_.load(); }
   bool SetOption(int level, int name, const void *value, unsigned size);
 
  private:
-  int fd_ = -1;
-  int wakeFd_ = -1;
-  std::atomic<bool> closing_{false};
-  std::shared_mutex fdLock_;
+  WakeableDescriptor socket_;
   std::atomic<unsigned> sendTimeoutMs_{0}, recvTimeoutMs_{0};
 };
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "imaging/debug_channel.h"
-#include "port/clock.h"
+#include "base/debug_channel.h"
+#include "base/clock.h"
 
 namespace rw {
 namespace {
@@ -33,10 +33,6 @@ bool Resolve(const char *remote, uint32_t *address) {
 }  // namespace
 
 VqTcpClientIO_posix::~VqTcpClientIO_posix() { EndWorkerBeforeDestruction(); }
-
-bool VqTcpClientIO_posix::OpenDefault(const char *name) {
-  return Connect(nullptr, name, kDefaultPort, kDefaultConnectTimeoutMs);
-}
 
 bool VqTcpClientIO_posix::Connect(const char *local, const char *remote, int port, unsigned timeoutMs) {
   ClearFlags();
@@ -77,8 +73,7 @@ bool VqTcpClientIO_posix::ConnectSocket(uint32_t address, uint16_t port, unsigne
 
 int VqTcpClientIO_posix::Send(const uint8_t *buffer, int count) {
   if (buffer == nullptr || count <= 0) return 0;
-  const unsigned timeout = SendTimeout();
-  const uint64_t start = MonotonicMs();
+  const Deadline deadline = Deadline::ZeroMeansNever(SendTimeout());
   return WithSocket([&](int fd) {
     if (fd < 0) return -1;
     int sent = 0;
@@ -92,14 +87,9 @@ int VqTcpClientIO_posix::Send(const uint8_t *buffer, int count) {
         DebugPrint("VqTcpClientIO_posix socket_send: send failed with error: %d\n", errno);
         return -1;
       }
-      unsigned left = 0;
-      if (timeout != 0) {
-        uint64_t spent = MonotonicMs() - start;
-        if (spent >= timeout) break;
-        left = static_cast<unsigned>(timeout - spent);
-      }
-      Wait w = WaitFor(fd, POLLOUT, left);
-      if (w == Wait::Closing) return sent > 0 ? sent : -1;
+      if (deadline.Reached()) break;
+      Wait w = WaitFor(fd, POLLOUT, deadline.LeftMs());
+      if (w == Wait::Woken) return sent > 0 ? sent : -1;
     }
     return sent;
   });
@@ -117,12 +107,7 @@ int VqTcpClientIO_posix::Recv(uint8_t *buffer, int size) {
         SetReadEnded(true);
         return 0;
       }
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        DebugPrint("VqTcpClientIO_posix socket_recv: recv failed with error: %d\n", errno);
-        SetBroken(true);
-        return -1;
-      }
-      if (WaitFor(fd, POLLIN, ReceiveTimeout()) != Wait::Ready) return 0;
+      if (int again = AfterEmptyReceive(fd, "VqTcpClientIO_posix socket_recv: recv"); again <= 0) return again;
     }
   });
 }
@@ -158,8 +143,8 @@ void VqTcpClientIO_posix::GracefulClose() {
     return;
   }
   if (OnWorkerThread()) return;
-  const uint64_t start = MonotonicMs();
-  while (WorkerAlive() && MonotonicMs() - start <= kGracefulCloseWaitMs)
+  const Deadline deadline(kGracefulCloseWaitMs);
+  while (WorkerAlive() && !deadline.Exceeded())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (WorkerAlive()) {
     DebugText("VqTcpClientIO_posix BaseClose: force closesocket\n");
@@ -169,7 +154,7 @@ void VqTcpClientIO_posix::GracefulClose() {
 }
 
 void VqTcpClientIO_posix::CloseDevice() {
-  if (graceful_.load()) GracefulClose();
+  GracefulClose();
   CloseSocket();
 }
 

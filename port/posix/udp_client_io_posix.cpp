@@ -6,13 +6,11 @@
 
 #include <cerrno>
 
-#include "imaging/debug_channel.h"
+#include "base/debug_channel.h"
 
 namespace rw {
 
 VqUdpClientIO_posix::~VqUdpClientIO_posix() { EndWorkerBeforeDestruction(); }
-
-bool VqUdpClientIO_posix::OpenDefault(const char *name) { return Open(nullptr, 0, name, kDefaultPort); }
 
 // Binds only when a local address or port is given (otherwise the first
 // send binds implicitly). The remote must be a dotted address or absent: a
@@ -83,12 +81,7 @@ int VqUdpClientIO_posix::RecvFrom(uint8_t *buffer, int size, uint32_t *address, 
       }
       // An ICMP error for an earlier datagram is not a failure of this port.
       if (errno == ECONNREFUSED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        DebugPrint("VqUdpClientIO_posix socket_recvfrom: recvfrom failed with error: %d\n", errno);
-        SetBroken(true);
-        return -1;
-      }
-      if (WaitFor(fd, POLLIN, ReceiveTimeout()) != Wait::Ready) return 0;
+      if (int again = AfterEmptyReceive(fd, "VqUdpClientIO_posix socket_recvfrom: recvfrom"); again <= 0) return again;
     }
   });
 }

@@ -11,9 +11,7 @@ namespace rw {
 class VqUdpClientIO_posix : public VqSocketIO_posix, public virtual VqUdpClientIO {
  public:
   ~VqUdpClientIO_posix() override;
-  using VqIO::Open;
 
-  bool OpenDefault(const char *name) override;
   bool Open(const char *local, int localPort, const char *remote, int remotePort) override;
   bool OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort) override;
   int SendTo(const uint8_t *buffer, int count, uint32_t address, uint16_t port) override;

@@ -46,9 +46,32 @@ struct LoopbackSocket {
 
 uint32_t Loopback() { return htonl(INADDR_LOOPBACK); }
 
+// What a port's worker delivered to its received callback.
+struct Heard {
+  std::mutex m;
+  std::vector<uint8_t> bytes;
+  static void Collect(const uint8_t *d, int n, void *user) {
+    auto *h = static_cast<Heard *>(user);
+    std::lock_guard lock(h->m);
+    h->bytes.insert(h->bytes.end(), d, d + n);
+  }
+  std::vector<uint8_t> WaitFor(size_t n) {
+    const auto end = Clock::now() + 2s;
+    for (;;) {
+      {
+        std::lock_guard lock(m);
+        if (bytes.size() >= n || Clock::now() >= end) return bytes;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+};
+
 TEST(TcpClient, ConnectsSendsReceivesAndRefusesBadAddresses) {
   LoopbackSocket server(SOCK_STREAM);
   rw::VqTcpClientIO_posix tcp;
+  Heard heard;
+  tcp.SetReceivedCallback(&Heard::Collect, &heard);
   ASSERT_TRUE(tcp.Connect(nullptr, "127.0.0.1", server.port, 1000));
   int peer = ::accept(server.fd, nullptr, nullptr);
   ASSERT_GE(peer, 0);
@@ -57,9 +80,7 @@ TEST(TcpClient, ConnectsSendsReceivesAndRefusesBadAddresses) {
   EXPECT_EQ(::recv(peer, got, sizeof got, 0), 5);
   EXPECT_STREQ(got, "hello");
   ASSERT_EQ(::send(peer, "abc", 3, 0), 3);
-  uint8_t in[3];
-  EXPECT_EQ(tcp.ReadFully(in, 3, 2000), 3);
-  EXPECT_EQ(std::memcmp(in, "abc", 3), 0);
+  EXPECT_EQ(heard.WaitFor(3), std::vector<uint8_t>({'a', 'b', 'c'}));
   ::close(peer);  // the worker ends on the peer's close; the port stays open
   auto start = Clock::now();
   while (!tcp.IsReadEnded() && Clock::now() - start < 2s) std::this_thread::sleep_for(5ms);
@@ -67,7 +88,7 @@ TEST(TcpClient, ConnectsSendsReceivesAndRefusesBadAddresses) {
   EXPECT_TRUE(tcp.IsOpened());
   tcp.Close();
   EXPECT_FALSE(tcp.IsOpened());
-  EXPECT_EQ(tcp.Write(in, 3, 100), -1);
+  EXPECT_EQ(tcp.Write(reinterpret_cast<const uint8_t *>("abc"), 3, 100), -1);
   EXPECT_FALSE(tcp.SetSendTimeout(10)) << "options need a live socket";
 
   // A local address this machine does not have, and a malformed one.
@@ -107,14 +128,8 @@ TEST(UdpClient, ExchangesDatagramsWithAndWithoutWorker) {
   const uint16_t bPort = static_cast<uint16_t>(b.LocalPort());
   ASSERT_NE(bPort, 0);
 
-  static std::mutex m;
-  static std::vector<uint8_t> heard;
-  a.SetReceivedCallback(
-      [](const uint8_t *d, int n, void *) {
-        std::lock_guard lock(m);
-        heard.insert(heard.end(), d, d + n);
-      },
-      nullptr);
+  Heard heard;
+  a.SetReceivedCallback(&Heard::Collect, &heard);
   // Empty local address and port 0: no bind until the first send.
   ASSERT_TRUE(a.Open(nullptr, 0, "127.0.0.1", bPort));
   EXPECT_EQ(a.LocalPort(), 0);
@@ -130,13 +145,7 @@ TEST(UdpClient, ExchangesDatagramsWithAndWithoutWorker) {
   EXPECT_NE(fromPort, 0);
   EXPECT_EQ(b.SendTo(reinterpret_cast<const uint8_t *>("pong"), 4, from, fromPort), 4);
 
-  uint8_t reply[4];
-  EXPECT_EQ(a.ReadFully(reply, 4, 2000), 4);
-  EXPECT_EQ(std::memcmp(reply, "pong", 4), 0);
-  {
-    std::lock_guard lock(m);
-    EXPECT_EQ(heard, std::vector<uint8_t>({'p', 'o', 'n', 'g'}));
-  }
+  EXPECT_EQ(heard.WaitFor(4), std::vector<uint8_t>({'p', 'o', 'n', 'g'}));
   b.SetReceiveTimeout(50);
   EXPECT_EQ(b.RecvFrom(buf, sizeof buf, nullptr, nullptr), 0) << "a quiet socket times out";
 

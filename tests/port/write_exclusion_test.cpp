@@ -220,23 +220,19 @@ INSTANTIATE_TEST_SUITE_P(
 // The written callback runs once the write turn is given back: a callback
 // that writes to its own port must not wait for itself.
 TEST(WriteTurn, WrittenCallbackMayWriteToItsOwnPort) {
-  for (bool fully : {false, true}) {
-    SCOPED_TRACE(fully ? "WriteFully" : "Write");
-    rw::VqMemoryIO port;
-    ASSERT_TRUE(port.OpenBuffer(64));
-    static bool echoed;
-    echoed = false;
-    port.SetWrittenCallback(
-        [](const uint8_t *bytes, int count, void *user) {
-          if (echoed) return;
-          echoed = true;
-          static_cast<rw::VqMemoryIO *>(user)->Write(bytes, count, 1000);
-        },
-        &port);
-    const auto *ab = reinterpret_cast<const uint8_t *>("ab");
-    EXPECT_EQ(fully ? port.WriteFully(ab, 2, 1000) : port.Write(ab, 2, 1000), 2);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(port.GetData()), port.GetLength()), "abab");
-  }
+  rw::VqMemoryIO port;
+  ASSERT_TRUE(port.OpenBuffer(64));
+  static bool echoed;
+  echoed = false;
+  port.SetWrittenCallback(
+      [](const uint8_t *bytes, int count, void *user) {
+        if (echoed) return;
+        echoed = true;
+        static_cast<rw::VqMemoryIO *>(user)->Write(bytes, count, 1000);
+      },
+      &port);
+  EXPECT_EQ(port.Write(reinterpret_cast<const uint8_t *>("ab"), 2, 1000), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(port.GetData()), port.GetLength()), "abab");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // leave there, and what they must leave alone.
 #include <vector>
 
-#include "printer/text_layout_state.h"
+#include "printer/printer_state.h"
 #include "receipt_test_support.h"
 
 namespace rw::test {
@@ -11,7 +11,8 @@ namespace {
 std::vector<int32_t> Record(JX_HANDLE h) {
   HandleRef ref(h);
   std::vector<int32_t> v;
-  for (int f = 0; f < static_cast<int>(LayoutField::kCount); ++f) v.push_back(ref->layout.Get(static_cast<LayoutField>(f)));
+  const TextLayoutState &layout = PrinterOf(*ref).layout;
+  for (int f = 0; f < static_cast<int>(LayoutField::kCount); ++f) v.push_back(layout.Get(static_cast<LayoutField>(f)));
   return v;
 }
 

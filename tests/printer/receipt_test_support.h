@@ -87,21 +87,24 @@ class HexHandle {
 
 // A port that stands for a link that times out now and then: the write
 // numbered `failWrite` (from 0) takes nothing, every other one is taken
-// whole and kept.
+// whole and kept, with the time-out it was given.
 class FlakyPort : public VqIO {
  public:
   explicit FlakyPort(int failWrite) : failWrite_(failWrite) { SetOpened(true); }
-  int WriteDevice(const uint8_t *buffer, int count, unsigned) override {
+  int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override {
+    timeouts_.push_back(timeout);
     if (calls_++ == failWrite_) return 0;
     writes_.push_back(HexOf(buffer, static_cast<size_t>(count)));
     return count;
   }
   const std::vector<std::string> &Writes() const { return writes_; }
+  const std::vector<unsigned> &Timeouts() const { return timeouts_; }
 
  private:
   int failWrite_;
   int calls_ = 0;
   std::vector<std::string> writes_;
+  std::vector<unsigned> timeouts_;
 };
 
 class FlakyHandle {
@@ -122,6 +125,7 @@ class FlakyHandle {
   FlakyHandle &operator=(const FlakyHandle &) = delete;
   JX_HANDLE get() const { return h_; }
   const std::vector<std::string> &Writes() const { return port_->Writes(); }
+  const std::vector<unsigned> &Timeouts() const { return port_->Timeouts(); }
 
  private:
   JX_HANDLE h_ = nullptr;

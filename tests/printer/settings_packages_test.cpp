@@ -107,15 +107,20 @@ TEST(SettingsPackages, RefuseDeadHandlesAndClosedPorts) {
   });
 }
 
-// The caller's write time-out is for printer commands; packages keep their
-// own fixed one.
+// The caller's write time-out is for receipt and label commands; packages
+// keep their own fixed one. A write is given what is left of its time-out.
 TEST(SettingsPackages, KeepTheirOwnWriteTimeout) {
-  MemoryHandle mem;
-  ASSERT_EQ(JX_Port_SetDefaultWriteTimeout(mem.get(), 5), 1);
-  HandleRef ref(mem.get());
-  EXPECT_EQ(ref->pos.WriteTimeout(), 5u);
-  EXPECT_EQ(ref->label.WriteTimeout(), 5u);
-  EXPECT_EQ(VqIOSettingPackage::kWriteTimeout, 10000u);
+  FlakyHandle port(-1);
+  const auto last = [&] { return port.Timeouts().back(); };
+  ASSERT_EQ(JX_Pos_ResetPrinter(port.get()), 1);
+  EXPECT_GT(last(), 3590000u) << "an hour after open";
+  ASSERT_EQ(JX_Port_SetDefaultWriteTimeout(port.get(), 5000), 1);
+  ASSERT_EQ(JX_Pos_ResetPrinter(port.get()), 1);
+  EXPECT_TRUE(last() <= 5000u && last() > 4000u) << last();
+  ASSERT_EQ(JX_Label_FeedLabel(port.get()), 1);
+  EXPECT_TRUE(last() <= 5000u && last() > 4000u) << last();
+  ASSERT_EQ(JX_Settings_Hardware_SetPrintSpeed(port.get(), 5), 1);
+  EXPECT_TRUE(last() <= 10000u && last() > 9000u) << last();
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include <limits>
 #include <string>
 
+#include "maintenance/packet_codec.h"
 #include "rollwise.h"
 #include "sdk/received_handler.h"
 #include "sdk/registry.h"
-#include "sdk/status_codec.h"
+#include "sdk/status_record.h"
 
 namespace {
 
@@ -99,11 +100,9 @@ TEST_F(StatusInfo, GettersCopyTheRecordAndSkipNullOutputs) {
 }
 
 TEST_F(StatusInfo, FirmwareVersionIsCutToTheBufferAndAlwaysTerminated) {
-  {
-    rw::HandleRef h(handle);
-    std::lock_guard lock(h->packetMutex);
-    h->firmwareVersion = "FW1.2.3456";
-  }
+  const char text[] = "FW1.2.3456";
+  const auto reply = rw::BuildPacket(0xFF, rw::kCmdCommunicationTest, 0, reinterpret_cast<const uint8_t *>(text), 10);
+  rw::OnPortReceived(reply.data(), static_cast<int>(reply.size()), handle);
   char buffer[16];
   std::memset(buffer, 'z', sizeof buffer);
   int required = 0;

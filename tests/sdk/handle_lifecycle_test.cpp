@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "rollwise.h"
+#include "sdk/debug_log.h"
 
 namespace {
 
@@ -127,6 +129,15 @@ TEST(Library, VersionIsConstantText) {
   const char *v = JX_Library_Version();
   EXPECT_STREQ(v, "1.0.7.20211013");
   EXPECT_EQ(v, JX_Library_Version());
+}
+
+TEST(Library, DebugLogDirectoryKeepsAtMost4095BytesAndTurnsOff) {
+  std::string longDir(5000, 'd');
+  JX_Logger_SetDebugLogToDir(longDir.c_str());
+  ASSERT_TRUE(rw::DebugLogDirectory().has_value());
+  EXPECT_EQ(*rw::DebugLogDirectory(), longDir.substr(0, 4095));
+  JX_Logger_SetDebugLogToDir(nullptr);
+  EXPECT_FALSE(rw::DebugLogDirectory().has_value());
 }
 
 }  // namespace

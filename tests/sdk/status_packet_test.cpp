@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/status_codec.h"
+#include "sdk/status_record.h"
 
 using rw::StatusPacketParser;
 using rw::StatusRecord;

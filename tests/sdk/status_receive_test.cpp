@@ -1,11 +1,14 @@
 // The receive path: status packets leave the byte stream for the status
-// record and the printer events, everything else reaches the ring, and the
-// port-received event sees every byte.
+// record and the printer events, everything else reaches the ring, every
+// byte is framed into maintenance packets for the handle's own listener,
+// and the port-received event sees every byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "maintenance/packet_codec.h"
 #include "rollwise.h"
 #include "sdk/received_handler.h"
 #include "sdk/registry.h"
@@ -31,15 +34,19 @@ struct Recorder {
   std::vector<std::pair<uint64_t, uint64_t>> status;
   std::vector<unsigned> printed, received;
   size_t portBytes = 0;
-  Bytes maintenanceBytes;
 };
 Recorder *g_rec = nullptr;
+
+// The maintenance packets one handle's port brought.
+struct Packets final : rw::PacketListener {
+  std::vector<std::pair<uint16_t, Bytes>> got;
+  void OnPacket(const rw::StreamPacket &p) override { got.emplace_back(p.cmd, Bytes(p.data, p.data + p.length)); }
+};
 
 void OnStatus(JX_HANDLE, uint64_t e, uint64_t i, void *) { g_rec->status.emplace_back(e, i); }
 void OnPrinted(JX_HANDLE, unsigned n, void *) { g_rec->printed.push_back(n); }
 void OnReceivedCount(JX_HANDLE, unsigned n, void *) { g_rec->received.push_back(n); }
 void OnPortBytes(JX_HANDLE, const unsigned char *, int n, void *) { g_rec->portBytes += static_cast<size_t>(n); }
-void OnMaintenance(rw::Handle &, const uint8_t *b, int n) { g_rec->maintenanceBytes.insert(g_rec->maintenanceBytes.end(), b, b + n); }
 
 class ReceivePath : public ::testing::Test {
  protected:
@@ -51,10 +58,11 @@ class ReceivePath : public ::testing::Test {
     JX_Printer_AddOnPrinterPrintedEvent(OnPrinted, nullptr);
     JX_Printer_AddOnPrinterReceivedEvent(OnReceivedCount, nullptr);
     JX_Port_AddOnPortReceivedEvent(OnPortBytes, nullptr);
-    rw::SetMaintenanceReceiver(OnMaintenance);
+    rw::HandleRef ref(handle);
+    ASSERT_TRUE(ref);
+    ref->SetPacketListener(&packets);
   }
   void TearDown() override {
-    rw::SetMaintenanceReceiver(nullptr);
     JX_Printer_RemoveOnPrinterStatusEvent(OnStatus);
     JX_Printer_RemoveOnPrinterPrintedEvent(OnPrinted);
     JX_Printer_RemoveOnPrinterReceivedEvent(OnReceivedCount);
@@ -62,7 +70,9 @@ class ReceivePath : public ::testing::Test {
     JX_Port_Close(handle);
     g_rec = nullptr;
   }
-  void Receive(const Bytes &chunk) { rw::OnPortReceived(chunk.data(), static_cast<int>(chunk.size()), handle); }
+  void Receive(const Bytes &chunk, JX_HANDLE to = nullptr) {
+    rw::OnPortReceived(chunk.data(), static_cast<int>(chunk.size()), to ? to : handle);
+  }
   // The memory port reports closed reads, so the ring is inspected directly.
   Bytes Ring() {
     rw::HandleRef h(handle);
@@ -78,6 +88,7 @@ class ReceivePath : public ::testing::Test {
   }
 
   Recorder rec;
+  Packets packets;
   JX_HANDLE handle = nullptr;
 };
 
@@ -114,9 +125,7 @@ TEST_F(ReceivePath, SeparatesPacketsFromOrdinaryBytes) {
     }
     EXPECT_EQ(Ring(), c.ring);
     EXPECT_EQ(rec.status.size() + rec.printed.size() - before, static_cast<size_t>(c.packets));
-    EXPECT_EQ(rec.maintenanceBytes.size(), bytes) << "the maintenance receiver sees every byte";
     EXPECT_EQ(rec.portBytes, bytes) << "the port-received event carries status bytes too";
-    rec.maintenanceBytes.clear();
     rec.portBytes = 0;
   }
 }
@@ -167,6 +176,36 @@ TEST_F(ReceivePath, FullRingKeepsItsBytesAndEventsStillSeeAll) {
   // A packet still gets through to the record when the ring is full.
   Receive(Packet(3, 0, 0, 0, 9, 0));
   EXPECT_EQ(Record().receivedCounter, 9u);
+}
+
+// A maintenance reply whose data holds a status packet: the status parser
+// takes those bytes, yet the reply reaches the listener whole, because the
+// framing sees every byte. Only the handle's own listener hears it, and a
+// handle no maintenance call has used still keeps the firmware text.
+TEST_F(ReceivePath, MaintenancePacketsAreFramedFromEveryByteForTheirHandleOnly) {
+  const Bytes status = Packet(2, 1, 2, 3, 4, 5);
+  const Bytes text = Cat({{'F', 'W', '-'}, status});
+  const Bytes reply = rw::BuildPacket(0xFF, rw::kCmdCommunicationTest, 0, text.data(), static_cast<uint32_t>(text.size()));
+  const Bytes ack = rw::BuildPacket(0xFF, rw::kCmdProgramData, 256, nullptr, 0);
+  const Bytes stream = Cat({{0x41}, reply, ack});
+
+  JX_HANDLE other = JX_Port_OpenMemoryBuffer(16);
+  ASSERT_NE(other, nullptr);
+  for (JX_HANDLE h : {handle, other}) {
+    Receive(Bytes(stream.begin(), stream.begin() + 9), h);
+    Receive(Bytes(stream.begin() + 9, stream.end()), h);
+  }
+  ASSERT_EQ(packets.got.size(), 2u) << "the other handle's packets are not this listener's";
+  EXPECT_EQ(packets.got[0], std::make_pair(rw::kCmdCommunicationTest, text));
+  EXPECT_EQ(packets.got[1], std::make_pair(rw::kCmdProgramData, Bytes{}));
+  EXPECT_EQ(rec.printed, (std::vector<unsigned>{0x04030201u, 0x04030201u})) << "the status parser took its packet";
+
+  for (JX_HANDLE h : {handle, other}) {
+    char version[32] = {};
+    EXPECT_EQ(JX_Printer_GetPrinterFirmwareVersion(h, version, sizeof version, nullptr), 1);
+    EXPECT_EQ(Bytes(version, version + std::strlen(version)), text);
+  }
+  JX_Port_Close(other);
 }
 
 TEST(StatusPushAnswer, DependsOnEveryChallengeByte) {

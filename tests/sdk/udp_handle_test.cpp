@@ -43,15 +43,14 @@ TEST(UdpHandle, WritesAreDatagramsAndRepliesReachTheRing) {
   JX_Port_AddOnPortOpenedEvent(CountOpen, nullptr);
   JX_Port_AddOnPortOpenFailedEvent(CountOpen, nullptr);
   UdpPeer printer;
-  bool prepared = false;
-  JX_HANDLE h = rw::OpenUdpHandle("127.0.0.1", 0, "127.0.0.1", printer.port, [&](rw::Handle &) { prepared = true; });
+  JX_HANDLE h = rw::OpenUdpHandle("127.0.0.1", 0, "127.0.0.1", printer.port);
   ASSERT_NE(h, nullptr);
-  EXPECT_TRUE(prepared);
   {
     rw::HandleRef ref(h);
     EXPECT_EQ(ref->kind, 16);
     EXPECT_EQ(ref->params.udpAddress, "127.0.0.1");
     EXPECT_EQ(ref->params.udpPort, printer.port);
+    EXPECT_FALSE(ref->packets.ChecksHeader() || ref->packets.ChecksData()) << "datagrams carry their own checksum";
   }
   EXPECT_EQ(JX_Port_IsConnectionValid(h), 1) << "no status push on UDP";
 

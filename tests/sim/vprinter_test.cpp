@@ -15,6 +15,7 @@
 
 #include "maintenance/packet_codec.h"
 #include "sdk/status_codec.h"
+#include "sdk/status_record.h"
 #include "sim/packet_filter.h"
 #include "sim/realtime_scanner.h"
 #include "tests/support/vprinter_process.h"

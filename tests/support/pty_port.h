@@ -17,7 +17,7 @@ namespace rwtest {
 
 class PtyPort : public rw::AsyncFileIOBase_posix {
  public:
-  bool OpenDefault(const char *name) override {
+  bool Open(const char *name) {
     ClearFlags();
     int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -7,7 +7,7 @@
 #include "imaging/last_result.h"
 #include "imaging/raster_pipeline.h"
 #include "rollwise.h"
-#include "sdk/call_frame.h"
+#include "base/guarded.h"
 
 using namespace rw;
 

@@ -1,4 +1,4 @@
-#include "sdk/logging.h"
+#include "port/port_log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,21 +9,14 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <thread>
 
 namespace rw {
 namespace {
 
-constexpr size_t kDirectoryBytes = 4095;  // the setting's buffer less its terminator
 constexpr size_t kPortDirectoryChars = 260;
 constexpr size_t kLineChars = 1023;
-
-std::mutex g_dirMutex;
-bool g_dirEnabled = false;
-std::string g_dir;
 
 struct LocalTime {
   std::tm tm;
@@ -65,22 +58,6 @@ std::string LogFolderOf(std::string directory) {
 
 }  // namespace
 
-std::optional<std::string> DebugLogDirectory() {
-  std::lock_guard lock(g_dirMutex);
-  if (!g_dirEnabled) return std::nullopt;
-  return g_dir;
-}
-
-void SetDebugLogDirectory(const char *directory) {
-  std::lock_guard lock(g_dirMutex);
-  if (directory == nullptr) {
-    g_dirEnabled = false;
-    return;
-  }
-  g_dir.assign(directory, strnlen(directory, kDirectoryBytes));
-  g_dirEnabled = true;
-}
-
 std::string LogFileNameNow() {
   LocalTime lt = NowLocal();
   char name[64];
@@ -111,23 +88,6 @@ void AppendLogLine(const std::string &directory, const std::string &fileName, co
     flock(fd, LOCK_UN);
   }
   ::close(fd);
-}
-
-std::optional<std::string> SettingsFolder() {
-  std::string base;
-  if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') {
-    base = std::string(xdg) + "/rollwise";
-  } else {
-    const char *tmp = std::getenv("TMPDIR");
-    base = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/rollwise-" + std::to_string(getuid());
-  }
-  if (base.size() >= 4096) return std::nullopt;
-  if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  struct stat st{};
-  if (lstat(base.c_str(), &st) != 0) return std::nullopt;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return std::nullopt;
-  if ((st.st_mode & 0077) != 0 && chmod(base.c_str(), 0700) != 0) return std::nullopt;
-  return base;
 }
 
 void PortLog::SetDirectory(const char *directory) {

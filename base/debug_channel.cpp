@@ -1,4 +1,4 @@
-#include "imaging/debug_channel.h"
+#include "base/debug_channel.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "imaging/text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <iconv.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/debug_channel.h"
+#include "base/debug_channel.h"
 
 namespace rw {
 namespace {

@@ -2,7 +2,7 @@
 #include "imaging/barcode.h"
 #include "imaging/qr_render.h"
 #include "rollwise.h"
-#include "sdk/call_frame.h"
+#include "base/guarded.h"
 
 int JX_Barcode_GetBarcodeWidth(int symbology, int unit_width, const char *text) {
   return rw::Guarded(0, [&] { return rw::BarcodeWidth(symbology, unit_width, text); });
