@@ -1,32 +1,38 @@
 // The frame of every exported function: nothing throws across the C
-// boundary. A failure that escapes the work becomes the function's failure
-// value and a line on the debug channel.
+// boundary, and the calling thread's failure reason starts each call clear.
+// A failure that escapes the work becomes the function's failure value and
+// its reason.
 #pragma once
 
 #include <new>
 
-#include "base/debug_channel.h"
+#include "base/last_error.h"
+#include "rollwise.h"
 
 namespace rw {
 
 template <class R, class Fn>
 R Guarded(R failure, Fn &&fn) noexcept {
+  ClearLastError();
   try {
     return fn();
   } catch (const std::bad_alloc &) {
-    DebugText("rollwise: out of memory\n");
+    SetLastError(ROLLWISE_E_NO_MEMORY, "memory ran out");
   } catch (...) {
-    DebugText("rollwise: internal error\n");
+    SetLastError(ROLLWISE_E_INTERNAL, "unexpected internal failure");
   }
   return failure;
 }
 
 template <class Fn>
 void GuardedVoid(Fn &&fn) noexcept {
+  ClearLastError();
   try {
     fn();
+  } catch (const std::bad_alloc &) {
+    SetLastError(ROLLWISE_E_NO_MEMORY, "memory ran out");
   } catch (...) {
-    DebugText("rollwise: internal error\n");
+    SetLastError(ROLLWISE_E_INTERNAL, "unexpected internal failure");
   }
 }
 

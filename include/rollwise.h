@@ -1190,6 +1190,64 @@ JX_API int JX_Qrcode_GetQrcodeRGBAData(const char *text, int version, int level,
  * Network provisioning (JX_UDPBroadcast_, JX_Airkiss_)
  * ====================================================================== */
 
+/* ======================================================================
+ * Extensions: why a call failed, and where the library's diagnostics go
+ * ====================================================================== */
+
+/* Every JX_ function records, for the calling thread, why it failed: a code
+ * and a sentence with the details (address and port, path, the operating
+ * system's reason, the time-out that ran out). A call that succeeds sets
+ * the code to ROLLWISE_E_OK. The JX_ results themselves are unchanged.
+ *
+ *   JX_HANDLE h = JX_Port_OpenTcp(NULL, "127.0.0.1", 9100, 3000, 0);
+ *   if (!h) fprintf(stderr, "%s\n", rollwise_last_error_message());
+ *
+ * Threads: the reason belongs to the thread that made the call; events and
+ * the library's own threads do not change it. */
+#define ROLLWISE_E_OK 0                 /**< the last call succeeded */
+#define ROLLWISE_E_INVALID_HANDLE 1     /**< null, closed, stale or foreign handle */
+#define ROLLWISE_E_INVALID_ARGUMENT 2   /**< an argument is null, negative, too long or out of range */
+#define ROLLWISE_E_WRONG_PORT_KIND 3    /**< the handle is not of the port kind the function needs */
+#define ROLLWISE_E_OPEN_FAILED 4        /**< the port could not be opened (the sentence says why) */
+#define ROLLWISE_E_REFUSED 5            /**< the printer refused the connection */
+#define ROLLWISE_E_UNREACHABLE 6        /**< no route to the printer, or the connection attempt timed out */
+#define ROLLWISE_E_NAME_NOT_RESOLVED 7  /**< the host name has no address */
+#define ROLLWISE_E_TIMEOUT 8            /**< the time-out ran out before the printer answered or took the data */
+#define ROLLWISE_E_CLOSED 9             /**< the printer closed the connection, or the port is no longer open */
+#define ROLLWISE_E_HANDSHAKE 10         /**< the printer did not answer the status push handshake */
+#define ROLLWISE_E_OFFLINE 11           /**< the printer reports itself off-line */
+#define ROLLWISE_E_PRINTER_ERROR 12     /**< the printer reports an error */
+#define ROLLWISE_E_BAD_REPLY 13         /**< the printer's reply did not have the expected form */
+#define ROLLWISE_E_NO_MEMORY 14         /**< memory ran out */
+#define ROLLWISE_E_CANCELLED 15         /**< the work was cancelled (exit flag, work flag, cancel call) */
+#define ROLLWISE_E_REGISTRY_FULL 16     /**< every handle slot is in use */
+#define ROLLWISE_E_NOT_SUPPORTED 17     /**< not available on this system or for this port */
+#define ROLLWISE_E_IO 18                /**< the operating system refused a read or write */
+#define ROLLWISE_E_INTERNAL 19          /**< an unexpected internal failure */
+
+/** The code of why the last JX_ call on this thread failed; ROLLWISE_E_OK
+ *  after a call that succeeded. */
+JX_API int rollwise_last_error(void);
+/** The same as a sentence; "" after a call that succeeded. Valid until the
+ *  next call on this thread. */
+JX_API const char *rollwise_last_error_message(void);
+/** A fixed short text for a code ("connection refused"); static storage. */
+JX_API const char *rollwise_error_name(int code);
+
+/* Levels of the diagnostic lines. */
+#define ROLLWISE_LOG_ERROR 1
+#define ROLLWISE_LOG_WARNING 2 /**< every recorded failure reason is logged at this level */
+#define ROLLWISE_LOG_INFO 3
+#define ROLLWISE_LOG_DEBUG 4
+
+/** Sends the library's diagnostic lines (those that ROLLWISE_DEBUG=1 prints
+ *  on standard error) to `handler` instead, with their level and without a
+ *  line end; NULL restores the default. Lines come from any thread, one at a
+ *  time. When this returns, the previous handler is no longer running and
+ *  is not called again. A handler may call library functions; lines they
+ *  log while it runs go to the default channel. */
+JX_API void rollwise_set_log_handler(void (*handler)(int level, const char *message, void *user), void *user);
+
 #ifdef __cplusplus
 }
 #endif

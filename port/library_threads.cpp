@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/debug_channel.h"
-#include "port/never_destroyed.h"
+#include "base/never_destroyed.h"
 
 namespace rw {
 namespace {

@@ -1,5 +1,5 @@
 // The 16 exported subscription functions.
-#include "port/never_destroyed.h"
+#include "base/never_destroyed.h"
 #include "sdk/call_frame.h"
 #include "sdk/events.h"
 

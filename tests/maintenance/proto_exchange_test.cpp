@@ -214,7 +214,9 @@ TEST(ProtoScrambler, ScrambledBytesComeBackWithTheKeyOfTheSeed) {
   }
   const uint8_t key = rw::ScramblerKey(seed);
   // One second in 256 draws the key 0, which leaves the text as it is.
-  if (key != 0) EXPECT_NE(std::memcmp(scrambled, text, sizeof text), 0);
+  if (key != 0) {
+    EXPECT_NE(std::memcmp(scrambled, text, sizeof text), 0);
+  }
   for (auto &b : scrambled) b ^= key;
   EXPECT_EQ(std::memcmp(scrambled, text, sizeof text), 0);
   // In place works too.
