@@ -60,3 +60,25 @@ function(rollwise_folder_files folder sources_var headers_var)
   set(${sources_var} ${sources} PARENT_SCOPE)
   set(${headers_var} ${headers} PARENT_SCOPE)
 endfunction()
+
+# rollwise_tree_root(<folder> <target...>)
+#
+# For code outside the library that must not reach into it (the virtual
+# printer): an include root in the build tree holding links to every header
+# under `folder`, given to each target in place of the source tree. Such a
+# target then sees its own headers, the public header and the layers it
+# links (the codecs), and an include of anything else fails to build.
+function(rollwise_tree_root folder)
+  # Made afresh at each call, so a header that left the folder leaves too.
+  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/trees/${folder})
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  foreach(header ${headers})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+    get_filename_component(directory ${CMAKE_BINARY_DIR}/trees/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${directory})
+    file(CREATE_LINK ${header} ${CMAKE_BINARY_DIR}/trees/${relative} SYMBOLIC)
+  endforeach()
+  foreach(target ${ARGN})
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/trees>)
+  endforeach()
+endfunction()

@@ -8,26 +8,30 @@
 #include <optional>
 #include <vector>
 
+#include "rollwise.h"
+
 namespace rw {
 
 constexpr uint8_t kPacketStart = 0x03;
 constexpr int kPacketHeaderSize = 12;
 
-// The commands (`cmd`), and the paras that say what some of them do.
-constexpr uint16_t kCmdCommunicationTest = 0x0020;  // data kDeviceQuery; the reply names the firmware
-constexpr uint16_t kCmdBaudRate = 0x002B;
-constexpr uint16_t kCmdReadFlash = 0x002C;          // para: the flash address
-constexpr uint16_t kCmdProgramData = 0x002E;        // para: the offset in the program
-constexpr uint16_t kCmdProgramBeginFinish = 0x002F;
-constexpr uint32_t kParaProgramBegin = 0;
-constexpr uint32_t kParaProgramFinish = 0xFFFFFFFF;
-constexpr uint16_t kCmdQuery = 0x003F;
-constexpr uint32_t kParaQuerySerialNumber = 0x4E;
-constexpr uint32_t kParaQueryBattery = 0x56;
+// The commands (`cmd`), and the paras that say what some of them do. The
+// public header names those a caller may send; the rest only the tool and
+// the printer use.
+constexpr uint16_t kCmdCommunicationTest = ROLLWISE_PROTO_CMD_COMMUNICATION_TEST;  // the reply names the firmware
+constexpr uint16_t kCmdBaudRate = ROLLWISE_PROTO_CMD_SET_BAUD_RATE;
+constexpr uint16_t kCmdReadFlash = ROLLWISE_PROTO_CMD_READ_FLASH;        // para: the flash address
+constexpr uint16_t kCmdProgramData = ROLLWISE_PROTO_CMD_PROGRAM_DATA;    // para: the offset in the program
+constexpr uint16_t kCmdProgramBeginFinish = ROLLWISE_PROTO_CMD_PROGRAM_BEGIN_FINISH;
+constexpr uint32_t kParaProgramBegin = ROLLWISE_PROTO_PARA_PROGRAM_BEGIN;
+constexpr uint32_t kParaProgramFinish = ROLLWISE_PROTO_PARA_PROGRAM_FINISH;
+constexpr uint16_t kCmdQuery = ROLLWISE_PROTO_CMD_QUERY;
+constexpr uint32_t kParaQuerySerialNumber = ROLLWISE_PROTO_PARA_QUERY_SERIAL_NUMBER;
+constexpr uint32_t kParaQueryBattery = ROLLWISE_PROTO_PARA_QUERY_BATTERY;
 constexpr uint16_t kCmdPtpParameters = 0x0060;
 constexpr uint16_t kCmdBluetoothName = 0x0061;
 constexpr uint16_t kCmdSystemName = 0x0064;
-constexpr uint16_t kCmdClearParameters = 0x00FD;
+constexpr uint16_t kCmdClearParameters = ROLLWISE_PROTO_CMD_CLEAR_PARAMETERS;
 
 inline constexpr uint8_t kDeviceQuery[8] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
 

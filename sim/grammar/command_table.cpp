@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "maintenance/packet_codec.h"
 
 namespace rwsim {
@@ -10,9 +11,10 @@ namespace {
 
 constexpr uint8_t ETX = 0x03, DLE = 0x10, DC2 = 0x12, SUB = 0x1A, ESC = 0x1B, FS = 0x1C, GS = 0x1D, US = 0x1F;
 
-uint64_t LE16(const uint8_t *p) { return uint64_t(p[0]) | uint64_t(p[1]) << 8; }
-uint64_t LE32(const uint8_t *p) { return LE16(p) | LE16(p + 2) << 16; }
-uint64_t BE16(const uint8_t *p) { return uint64_t(p[0]) << 8 | p[1]; }
+// Widened, so that the products of lengths below cannot overflow.
+uint64_t LE16(const uint8_t *p) { return rw::Le16(p); }
+uint64_t LE32(const uint8_t *p) { return rw::Le32(p); }
+uint64_t BE16(const uint8_t *p) { return rw::Be16(p); }
 
 // A pattern byte: one value, or a range.
 struct Sel {

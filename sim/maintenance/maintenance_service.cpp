@@ -11,10 +11,6 @@ namespace rwsim {
 namespace {
 
 constexpr uint8_t kBootByte = 'a';
-constexpr uint32_t kQueryBattery = 0x56;
-constexpr uint32_t kQuerySerialNumber = 0x4E;
-constexpr uint32_t kParaBegin = 0;
-constexpr uint32_t kParaFinish = 0xFFFFFFFF;
 constexpr unsigned kLowestRate = 300, kHighestRate = 4000000;
 
 std::string Hex(uint32_t v) {
@@ -71,7 +67,7 @@ void MaintenanceService::Reply(uint16_t cmd, uint32_t para, const uint8_t *data,
     if (switchToBaud) out->push_back(ServiceReply{{}, switchToBaud});
     return;
   }
-  ServiceReply reply{rw::BuildPacket(0xFF, cmd, para, data, static_cast<uint32_t>(n)), switchToBaud};
+  ServiceReply reply{rw::BuildPacket(ROLLWISE_PROTO_HEAD, cmd, para, data, static_cast<uint32_t>(n)), switchToBaud};
   if (config_.corruptShare > 0 && share_(random_) < config_.corruptShare) {
     // Breaks the check the receiver looks at: the data check when there
     // are data, else the header check.
@@ -86,11 +82,11 @@ void MaintenanceService::Serve(const rw::StreamPacket &p, uint64_t nowMs, std::v
   ++stats_.requests;
   if (config_.ignored.count(p.cmd)) return;
   switch (p.cmd) {
-    case kCmdCommunicationTest:
+    case rw::kCmdCommunicationTest:
       Reply(p.cmd, p.para, reinterpret_cast<const uint8_t *>(config_.firmwareText.data()),
             config_.firmwareText.size(), out);
       break;
-    case kCmdBaudRate:
+    case rw::kCmdBaudRate:
       if (p.para < kLowestRate || p.para > kHighestRate) {
         Tell(Note::Problem, "baud rate " + std::to_string(p.para) + " refused");
         break;
@@ -98,45 +94,45 @@ void MaintenanceService::Serve(const rw::StreamPacket &p, uint64_t nowMs, std::v
       Tell(Note::Routine, "baud rate " + std::to_string(p.para));
       Reply(p.cmd, p.para, nullptr, 0, out, p.para);
       break;
-    case kCmdReadFlash: {
+    case rw::kCmdReadFlash: {
       size_t size = config_.flash.size();
       size_t from = std::min<size_t>(p.para, size);
       size_t n = std::min<size_t>(kFlashChunk, size - from);
       Reply(p.cmd, p.para, config_.flash.data() + from, n, out);
       break;
     }
-    case kCmdProgramBeginFinish:
-      if (p.para == kParaBegin) {
+    case rw::kCmdProgramBeginFinish:
+      if (p.para == rw::kParaProgramBegin) {
         receiving_ = true;
         orderBroken_ = false;
         program_.clear();
         expected_ = 0;
         Tell(Note::Routine, "program: begin");
         Reply(p.cmd, p.para, nullptr, 0, out);
-      } else if (p.para == kParaFinish) {
+      } else if (p.para == rw::kParaProgramFinish) {
         FinishProgram(nowMs);
         Reply(p.cmd, p.para, nullptr, 0, out);
       }
       break;
-    case kCmdProgramData:
+    case rw::kCmdProgramData:
       if (ProgramData(p)) Reply(p.cmd, p.para, nullptr, 0, out);
       break;
-    case kCmdQuery:
-      if (p.para == kQueryBattery) {
+    case rw::kCmdQuery:
+      if (p.para == rw::kParaQueryBattery) {
         std::string text = "BAT:" + std::to_string(config_.batteryLevel);
         Reply(p.cmd, p.para, reinterpret_cast<const uint8_t *>(text.data()), text.size(), out);
-      } else if (p.para == kQuerySerialNumber) {
+      } else if (p.para == rw::kParaQuerySerialNumber) {
         Reply(p.cmd, p.para, reinterpret_cast<const uint8_t *>(config_.serialNumber.data()),
               config_.serialNumber.size(), out);
       }
       break;
-    case kCmdClearParameters:
+    case rw::kCmdClearParameters:
       Tell(Note::Routine, "parameters cleared");
       Reply(p.cmd, p.para, nullptr, 0, out);
       break;
-    case kCmdPtp:
-    case kCmdBluetoothName:
-    case kCmdSystemName:
+    case rw::kCmdPtpParameters:
+    case rw::kCmdBluetoothName:
+    case rw::kCmdSystemName:
       // Taken without an answer; the texts may hold a password, so only
       // their arrival is noted.
       Tell(Note::Routine, "setting " + Hex(p.cmd) + " taken (" + std::to_string(p.length) + " bytes)");

@@ -64,16 +64,6 @@ class MaintenanceService {
   // The program received so far (in order up to the expected offset).
   const std::vector<uint8_t> &Program() const { return program_; }
 
-  static constexpr uint16_t kCmdCommunicationTest = 0x0020;
-  static constexpr uint16_t kCmdBaudRate = 0x002B;
-  static constexpr uint16_t kCmdReadFlash = 0x002C;
-  static constexpr uint16_t kCmdProgramData = 0x002E;
-  static constexpr uint16_t kCmdProgramBeginFinish = 0x002F;
-  static constexpr uint16_t kCmdQuery = 0x003F;
-  static constexpr uint16_t kCmdPtp = 0x0060;
-  static constexpr uint16_t kCmdBluetoothName = 0x0061;
-  static constexpr uint16_t kCmdSystemName = 0x0064;
-  static constexpr uint16_t kCmdClearParameters = 0x00FD;
   static constexpr uint32_t kFlashChunk = 256;
 
  private:

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "sim/render/interpreter.h"
 #include "sim/render/render_limits.h"
 
 namespace rwsim {
-namespace {
-
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-
-}  // namespace
-
 void Interpreter::PrintBand(const Bitmap &picture) {
   if (!paper_.LineEmpty()) PrintPendingLine();
   MakeRoom(picture.Height());
@@ -41,7 +36,7 @@ void Interpreter::DrawPacked(const uint8_t *bits, int bytesPerRow, int widthDots
 
 void Interpreter::RasterBlock(const uint8_t *p, size_t n) {
   const int mode = p[3] >= '0' ? p[3] - '0' : p[3];
-  const int bytesPerRow = LE16(p + 4), rows = LE16(p + 6);
+  const int bytesPerRow = rw::Le16(p + 4), rows = rw::Le16(p + 6);
   if (mode < 0 || mode > 3) {
     Malformed(p, n, "unknown raster mode");
     return;
@@ -84,7 +79,7 @@ void Interpreter::JbigBlock(const uint8_t *p, size_t n) {
     Malformed(p, n, "JBIG block without its size");
     return;
   }
-  const int width = LE16(p + 5), rows = p[7];
+  const int width = rw::Le16(p + 5), rows = p[7];
   std::string error;
   const auto image = DecodeJbig(p + 8, n - 8, kMaxImageRowBytes * 8, 255, &error);
   if (!image) {
@@ -103,7 +98,7 @@ void Interpreter::BitImage(const uint8_t *p, size_t n) {
   // 8-dot modes are printed three dots tall per dot, the single-density
   // modes two dots wide, so every mode fills a 24-dot line.
   const int mode = p[2];
-  const int columns = LE16(p + 3);
+  const int columns = rw::Le16(p + 3);
   const int bytesPerColumn = mode >= 32 ? 3 : 1;
   const int sx = mode == 0 || mode == 32 ? 2 : 1;
   const int sy = mode >= 32 ? 1 : 3;
@@ -136,7 +131,7 @@ void Interpreter::Graphics(const uint8_t *p, size_t n, size_t header) {
       Malformed(p, n, "graphics store without its size");
       return;
     }
-    const int width = LE16(d + 6), rows = LE16(d + 8);
+    const int width = rw::Le16(d + 6), rows = rw::Le16(d + 8);
     const size_t bytesPerRow = (size_t(width) + 7) / 8;
     if (width == 0 || rows == 0 || bytesPerRow > size_t(kMaxImageRowBytes) ||
         bytesPerRow * rows > length - 10) {
@@ -170,7 +165,7 @@ void Interpreter::HorizontalLines(const uint8_t *p, size_t n) {
   log_.Drawn().lines += segments;
   if (pageMode_) {
     for (int i = 0; i < segments; ++i)
-      page_.FillLogical(LE16(p + 3 + 4 * i), pageV_, LE16(p + 5 + 4 * i), pageV_, Paint::kBlack);
+      page_.FillLogical(rw::Le16(p + 3 + 4 * i), pageV_, rw::Le16(p + 5 + 4 * i), pageV_, Paint::kBlack);
     pageV_ += 1;
     pageDrawn_ = true;
     return;
@@ -178,7 +173,7 @@ void Interpreter::HorizontalLines(const uint8_t *p, size_t n) {
   if (!paper_.LineEmpty()) PrintPendingLine();
   MakeRoom(1);
   const int left = Format().areaLeft;
-  for (int i = 0; i < segments; ++i) paper_.DrawRow(left + LE16(p + 3 + 4 * i), left + LE16(p + 5 + 4 * i));
+  for (int i = 0; i < segments; ++i) paper_.DrawRow(left + rw::Le16(p + 3 + 4 * i), left + rw::Le16(p + 5 + 4 * i));
   paper_.Feed(1);
 }
 

@@ -1,15 +1,10 @@
 // GS commands, real-time (DLE) and DC2 commands.
 #include <algorithm>
 
+#include "base/byte_order.h"
 #include "sim/render/interpreter.h"
 
 namespace rwsim {
-namespace {
-
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-
-}  // namespace
-
 void Interpreter::Cut(const char *how, int feed) {
   if (pageMode_) {
     Record("cut ignored", "\"reason\":\"page mode\"");
@@ -32,10 +27,10 @@ void Interpreter::Gs(const uint8_t *p, size_t n) {
       style_.scaleH = (a & 7) + 1;
       return;
     case 0x24:
-      if (pageMode_) pageV_ = LE16(p + 2);
+      if (pageMode_) pageV_ = rw::Le16(p + 2);
       return;
     case 0x5C:
-      if (pageMode_) pageV_ += int16_t(LE16(p + 2));
+      if (pageMode_) pageV_ += int16_t(rw::Le16(p + 2));
       return;
     case 0x27: HorizontalLines(p, n); return;
     case 0x28: GsParen(p, n); return;
@@ -50,8 +45,8 @@ void Interpreter::Gs(const uint8_t *p, size_t n) {
     case 0x77:
       if (a >= 1 && a <= 16) barcode_.unit = a;
       return;
-    case 0x4C: leftMargin_ = LE16(p + 2); return;
-    case 0x57: areaWidth_ = LE16(p + 2); return;
+    case 0x4C: leftMargin_ = rw::Le16(p + 2); return;
+    case 0x57: areaWidth_ = rw::Le16(p + 2); return;
     case 0x50: Record("motion units", "\"x\":" + std::to_string(p[2]) + ",\"y\":" + std::to_string(p[3])); return;
     case 0x56:
       if (n == 3)
@@ -80,7 +75,7 @@ void Interpreter::BlackMarkPosition(const uint8_t *p, size_t n) {
     Malformed(p, n, "black mark position takes a = 1 or 2 and three bytes");
     return;
   }
-  const int dots = (p[6] ? -1 : 1) * int(LE16(p + 7));
+  const int dots = (p[6] ? -1 : 1) * int(rw::Le16(p + 7));
   Record(p[5] == 1 ? "black mark print position" : "black mark cut position", "\"dots\":" + std::to_string(dots));
 }
 

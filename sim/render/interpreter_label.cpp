@@ -23,13 +23,12 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "base/byte_order.h"
 #include "sim/render/interpreter.h"
 #include "sim/render/render_limits.h"
 
 namespace rwsim {
 namespace {
-
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Error correction 1 to 4 = L, M, Q, H; 0 is L, above 4 is H.
 int LabelQrLevel(uint8_t b) { return b <= 1 ? 0 : std::min(b - 1, 3); }
@@ -79,7 +78,7 @@ bool Interpreter::LabelPageReady(const uint8_t *p, size_t n) {
 }
 
 void Interpreter::LabelPageBegin(const uint8_t *p) {
-  const int width = LE16(p + 7), height = LE16(p + 9);
+  const int width = rw::Le16(p + 7), height = rw::Le16(p + 9);
   if (width == 0 || height == 0) {
     Malformed(p, 12, "label page without a size");
     return;
@@ -90,8 +89,8 @@ void Interpreter::LabelPageBegin(const uint8_t *p) {
                                   std::to_string(kMaxLabelRows) + " dots: clipped");
   label_.open = true;
   label_.canvas = Bitmap(std::min(width, kMaxLabelWidth), std::min(height, kMaxLabelRows));
-  label_.originX = LE16(p + 3);
-  label_.originY = LE16(p + 5);
+  label_.originX = rw::Le16(p + 3);
+  label_.originY = rw::Le16(p + 5);
   label_.turns = p[11] & 3;
 }
 
@@ -118,7 +117,7 @@ void Interpreter::LabelPlace(const Bitmap &item, int x, int y, int turns) {
 }
 
 void Interpreter::LabelText(const uint8_t *p, size_t header, size_t n) {
-  const int x = LE16(p + 3), y = LE16(p + 5), size = LE16(p + 7), style = LE16(p + 9);
+  const int x = rw::Le16(p + 3), y = rw::Le16(p + 5), size = rw::Le16(p + 7), style = rw::Le16(p + 9);
   const int height = size == 0 ? 24 : std::clamp(size, 8, 255);
   const int sx = ((style >> 8) & 15) + 1, sy = ((style >> 12) & 15) + 1;
   const uint8_t *text = p + header;
@@ -159,7 +158,7 @@ void Interpreter::LabelText(const uint8_t *p, size_t header, size_t n) {
 }
 
 void Interpreter::LabelBarcode(const uint8_t *p, size_t header, size_t n) {
-  const int x = LE16(p + 3), y = LE16(p + 5);
+  const int x = rw::Le16(p + 3), y = rw::Le16(p + 5);
   const int type = p[7], unit = p[8] ? p[8] : 2, height = p[9] ? p[9] : 60, turns = p[10] & 3;
   const auto picture = LinearPicture(type, p + header, n, unit, height);
   if (!picture) {
@@ -171,7 +170,7 @@ void Interpreter::LabelBarcode(const uint8_t *p, size_t header, size_t n) {
 
 void Interpreter::LabelQr(const uint8_t *p, size_t header, size_t n) {
   const int version = p[3], level = LabelQrLevel(p[4]);
-  const int x = LE16(p + 5), y = LE16(p + 7), module = p[9] ? p[9] : 4, turns = p[10] & 3;
+  const int x = rw::Le16(p + 5), y = rw::Le16(p + 7), module = p[9] ? p[9] : 4, turns = p[10] & 3;
   std::string error;
   const auto matrix = EncodeQr(p + header, n, version, level, &error);
   if (!matrix) {
@@ -186,7 +185,7 @@ void Interpreter::LabelQr(const uint8_t *p, size_t header, size_t n) {
 void Interpreter::LabelPdf417(const uint8_t *p, size_t header, size_t n) {
   // Sent as s1 s3 s2: module width, error level, row height.
   const int module = p[3] ? p[3] : 2, errorLevel = p[4] <= 8 ? p[4] : -1, rowHeight = p[5] ? p[5] : 3;
-  const int x = LE16(p + 6), y = LE16(p + 8), columns = p[10], turns = p[11] & 3;
+  const int x = rw::Le16(p + 6), y = rw::Le16(p + 8), columns = p[10], turns = p[11] & 3;
   std::string error;
   const auto matrix = EncodePdf417(p + header, n, columns, 0, errorLevel, false, &error);
   if (!matrix) {
@@ -200,8 +199,8 @@ void Interpreter::LabelPdf417(const uint8_t *p, size_t header, size_t n) {
 
 void Interpreter::LabelShape(const uint8_t *p, size_t n) {
   if (!LabelPageReady(p, n)) return;
-  const int x1 = label_.originX + LE16(p + 3), y1 = label_.originY + LE16(p + 5);
-  const int x2 = label_.originX + LE16(p + 7), y2 = label_.originY + LE16(p + 9);
+  const int x1 = label_.originX + rw::Le16(p + 3), y1 = label_.originY + rw::Le16(p + 5);
+  const int x2 = label_.originX + rw::Le16(p + 7), y2 = label_.originY + rw::Le16(p + 9);
   const int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
   Bitmap &canvas = label_.canvas;
   ++log_.Drawn().shapes;
@@ -209,7 +208,7 @@ void Interpreter::LabelShape(const uint8_t *p, size_t n) {
     canvas.Fill(left, top, right, bottom, PaintOf(p[11]));
     return;
   }
-  const int thickness = std::max<int>(LE16(p + 11), 1);
+  const int thickness = std::max<int>(rw::Le16(p + 11), 1);
   const Paint paint = PaintOf(p[13]);
   if (p[1] == 0x26) {  // box outline inside the rectangle
     const int t = std::min({thickness, (right - left + 1) / 2, (bottom - top + 1) / 2});
@@ -250,8 +249,8 @@ void Interpreter::LabelShape(const uint8_t *p, size_t n) {
 
 void Interpreter::LabelImage(const uint8_t *p, size_t n, size_t header) {
   if (!LabelPageReady(p, n)) return;
-  const int x = label_.originX + LE16(p + 3), y = label_.originY + LE16(p + 5);
-  const int width = LE16(p + 7), rows = LE16(p + 9);
+  const int x = label_.originX + rw::Le16(p + 3), y = label_.originY + rw::Le16(p + 5);
+  const int width = rw::Le16(p + 7), rows = rw::Le16(p + 9);
   if (width == 0 || rows == 0) return;
   if (header == 13) {
     label_.canvas.DrawBits(p + 13, (width + 7) / 8, width, rows, x, y);

@@ -1,9 +1,9 @@
 // Page mode: entering and leaving it, printing the page, page rectangles.
+#include "base/byte_order.h"
 #include "sim/render/interpreter.h"
 
 namespace rwsim {
 namespace {
-uint16_t BE16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 }  // namespace
 
 void Interpreter::EnterPageMode() {
@@ -42,7 +42,7 @@ void Interpreter::PageRectangle(const uint8_t *p, size_t n) {
   }
   const uint8_t colour = p[13];
   const Paint paint = colour == 0 ? Paint::kWhite : colour == 2 ? Paint::kInvert : Paint::kBlack;
-  page_.FillLogical(BE16(p + 5), BE16(p + 7), BE16(p + 9), BE16(p + 11), paint);
+  page_.FillLogical(rw::Be16(p + 5), rw::Be16(p + 7), rw::Be16(p + 9), rw::Be16(p + 11), paint);
   ++log_.Drawn().shapes;
   pageDrawn_ = true;
 }

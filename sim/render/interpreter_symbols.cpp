@@ -3,13 +3,12 @@
 // current barcode settings.
 #include <algorithm>
 
+#include "base/byte_order.h"
 #include "sim/render/interpreter.h"
 #include "sim/render/render_limits.h"
 
 namespace rwsim {
 namespace {
-
-uint16_t BE16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 
 std::string_view Text(const uint8_t *p, size_t n) { return {reinterpret_cast<const char *>(p), n}; }
 
@@ -245,8 +244,8 @@ void Interpreter::DoubleQr(const uint8_t *p, size_t n) {
   int height = 0;
   size_t at = 4;
   for (int i = 0; i < count; ++i) {
-    const int x = BE16(p + at);
-    const size_t textLength = BE16(p + at + 2);
+    const int x = rw::Be16(p + at);
+    const size_t textLength = rw::Be16(p + at + 2);
     const int version = p[at + 4] <= 40 ? p[at + 4] : 0;
     const int level = QrLevelFromByte(p[at + 5]);
     const uint8_t *text = p + at + 6;

@@ -1,13 +1,12 @@
 // Characters, their style, line layout and the ESC and FS commands.
 #include <algorithm>
 
+#include "base/byte_order.h"
 #include "sim/render/interpreter.h"
 #include "sim/render/render_limits.h"
 
 namespace rwsim {
 namespace {
-
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Switches take 0/1 or the digits '0'/'1'.
 bool On(uint8_t n) { return (n & 1) != 0; }
@@ -167,9 +166,9 @@ void Interpreter::Esc(const uint8_t *p, size_t n) {
       return;
     case 0x24:
       if (pageMode_)
-        pageU_ = LE16(p + 2);
+        pageU_ = rw::Le16(p + 2);
       else
-        paper_.SetLineX(LE16(p + 2));
+        paper_.SetLineX(rw::Le16(p + 2));
       return;
     case 0x26: Unsupported(p, n, "user-defined characters"); return;
     case 0x2A: BitImage(p, n); return;
@@ -209,16 +208,16 @@ void Interpreter::Esc(const uint8_t *p, size_t n) {
     case 0x56: style_.rotated = a == 1 || a == 2 || a == '1' || a == '2'; return;
     case 0x57:
       if (pageMode_) {
-        page_.SetArea(LE16(p + 2), LE16(p + 4), LE16(p + 6), LE16(p + 8));
+        page_.SetArea(rw::Le16(p + 2), rw::Le16(p + 4), rw::Le16(p + 6), rw::Le16(p + 8));
         pageU_ = 0;
         pageV_ = kFirstBaseline;
       }
       return;
     case 0x5C:
       if (pageMode_)
-        pageU_ += int16_t(LE16(p + 2));
+        pageU_ += int16_t(rw::Le16(p + 2));
       else
-        paper_.SetLineX(paper_.LineX() + int16_t(LE16(p + 2)));
+        paper_.SetLineX(paper_.LineX() + int16_t(rw::Le16(p + 2)));
       return;
     case 0x61: {
       const int alignment = a >= '0' ? a - '0' : a;

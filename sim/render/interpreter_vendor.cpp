@@ -2,14 +2,11 @@
 // blocks, page rectangles, label mode, speed, Wi-Fi), black-mark
 // configuration, the hardware settings package, double QR codes and label
 // calibration.
+#include "base/byte_order.h"
 #include "sim/render/interpreter.h"
 
 namespace rwsim {
 namespace {
-
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-uint16_t BE16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t BE32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 uint8_t Xor(const uint8_t *p, size_t n) {
   uint8_t x = 0;
@@ -33,7 +30,7 @@ void Interpreter::Vendor(const uint8_t *p, size_t n) {
       } else if (p[4] != 4 || p[5] != 5 || p[6] != 6) {
         Malformed(p, n, "malformed black mark search command");
       } else {
-        Record("black mark search length", "\"dots\":" + std::to_string(LE16(p + 7)));
+        Record("black mark search length", "\"dots\":" + std::to_string(rw::Le16(p + 7)));
       }
       return;
     case 0x53: HardwareSettings(p, n); return;
@@ -65,7 +62,7 @@ void Interpreter::VendorFrame(const uint8_t *p, size_t n) {
       if (data != 2)
         Malformed(p, n, "print speed takes two bytes");
       else
-        Record("print speed", "\"speed\":" + std::to_string(LE16(p + 5)));
+        Record("print speed", "\"speed\":" + std::to_string(rw::Le16(p + 5)));
       return;
     case 0x0F: WifiSettings(p, n); return;
     default: Unsupported(p, n, "vendor function"); return;
@@ -73,7 +70,7 @@ void Interpreter::VendorFrame(const uint8_t *p, size_t n) {
 }
 
 void Interpreter::HardwareSettings(const uint8_t *p, size_t n) {
-  const uint32_t mask = BE32(p + 2);
+  const uint32_t mask = rw::Be32(p + 2);
   const size_t slots = p[10];
   const bool checkOk = Xor(p + 11, slots) == p[11 + slots];
   std::string fields = "\"mask\":" + std::to_string(mask) + ",\"checkOk\":" + Bool(checkOk);
@@ -91,11 +88,11 @@ void Interpreter::HardwareSettings(const uint8_t *p, size_t n) {
   add(0, s[0]);
   add(1, s[1]);
   add(2, s[2] * 8L);
-  add(3, BE16(s + 3));
-  add(4, BE16(s + 5));
+  add(3, rw::Be16(s + 3));
+  add(4, rw::Be16(s + 5));
   add(5, s[7]);
   add(6, s[8]);
-  add(7, BE32(s + 9));
+  add(7, rw::Be32(s + 9));
   add(8, s[13]);
   add(9, s[14]);
   add(10, s[15] == 0x68 ? 1 : s[15] == 0x66 ? 2 : s[15] == 0x72 ? 3 : 0);

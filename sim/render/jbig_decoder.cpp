@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include "base/byte_order.h"
 
 namespace rwsim {
 namespace {
@@ -24,10 +25,6 @@ int TakeLine(const jbg85_dec_state *, unsigned char *start, size_t len, unsigned
   return 0;
 }
 
-uint32_t BE32(const uint8_t *p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 }  // namespace
 
 std::optional<PackedImage> DecodeJbig(const uint8_t *data, size_t n, int maxWidth, int maxRows,
@@ -37,7 +34,7 @@ std::optional<PackedImage> DecodeJbig(const uint8_t *data, size_t n, int maxWidt
     return std::nullopt;
   };
   if (n < 20) return fail("JBIG data shorter than its 20-byte header");
-  const uint32_t width = BE32(data + 4), rows = BE32(data + 8);
+  const uint32_t width = rw::Be32(data + 4), rows = rw::Be32(data + 8);
   if (width == 0 || rows == 0) return fail("JBIG image without dots");
   if (width > uint32_t(maxWidth) || rows > uint32_t(maxRows))
     return fail("JBIG image of " + std::to_string(width) + " x " + std::to_string(rows) +

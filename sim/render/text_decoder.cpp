@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include "base/byte_order.h"
 
 namespace rwsim {
 namespace {
@@ -140,7 +141,7 @@ char32_t TextDecoder::Convert(const char *from, const uint8_t *p, size_t n) {
       sizeof out - outLeft < 4)
     return kReplacement;
   const auto *u = reinterpret_cast<const uint8_t *>(out);
-  return char32_t(u[0]) | char32_t(u[1]) << 8 | char32_t(u[2]) << 16 | char32_t(u[3]) << 24;
+  return char32_t(rw::Le32(u));
 }
 
 DecodedChar TextDecoder::DecodeMultiByte(const uint8_t *p, size_t n, MultiByteEncoding encoding,

@@ -1,4 +1,5 @@
-# The layer order holds: each layer's code, compiled as the build compiles
+# The layer order holds (and the virtual printer, which plays the far end,
+# sees only the public header and the codecs): each layer's code, compiled as the build compiles
 # it, finds the headers of its own and lower layers and none of the layers
 # above. One test per layer; each refused header must fail for want of the
 # file itself, and each allowed one must compile, so that a test cannot pass
@@ -14,7 +15,8 @@ set(rollwise_layer_cases
   "port_posix|sdk/handle.h,maintenance/packet_codec.h|port/posix/socket_io_posix.h"
   "sdk|printer/printer_state.h,maintenance/maintenance_state.h,imaging/bit_image.h|sdk/handle.h,rollwise.h"
   "printer|maintenance/maintenance_state.h|printer/printer_state.h,imaging/raster_pipeline.h"
-  "maintenance|printer/printer_state.h,imaging/bit_image.h|maintenance/exchange.h")
+  "maintenance|printer/printer_state.h,imaging/bit_image.h|maintenance/exchange.h"
+  "vprinter|sdk/handle.h,port/io.h,imaging/bit_image.h,maintenance/exchange.h|sim/context.h,maintenance/packet_codec.h,rollwise.h")
 
 foreach(case ${rollwise_layer_cases})
   string(REPLACE "|" ";" fields "${case}")
