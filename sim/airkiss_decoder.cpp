@@ -53,6 +53,7 @@ std::optional<AirkissDecoder::Message> AirkissDecoder::Feed(unsigned length) {
 }
 
 void AirkissDecoder::OnGuide(unsigned length) {
+  if (length == recent_.back()) return;  // the guide has no equal lengths in a row
   std::rotate(recent_.begin(), recent_.begin() + 1, recent_.end());
   recent_.back() = length;
   if (recent_[0] >= 1 && recent_[1] == recent_[0] + 1 && recent_[2] == recent_[0] + 2 && recent_[3] == recent_[0] + 3) {
@@ -80,6 +81,7 @@ void AirkissDecoder::OnMagic(unsigned field) {
   ssidCrc_ = ssidCrc;
   passwordLength_.reset();
   blocks_ = {};
+  tentative_.clear();
   phase_ = Phase::kData;
 }
 
@@ -92,34 +94,80 @@ void AirkissDecoder::OnPrefix(unsigned field) {
 void AirkissDecoder::OnBlockHeader(unsigned field) {
   if (!blockBytes_.empty() || blockBroken_) EndBlock();
   header_.push_back(field);
-  // A repeated header field leaves the last two as the block's.
-  if (header_.size() > 2) header_.erase(header_.begin());
+  // Headers in a row (the bytes between them lost): only the last ones
+  // can belong to the block that follows.
+  if (header_.size() > kMaxRun) header_.erase(header_.begin());
 }
 
 void AirkissDecoder::OnBlockByte(unsigned field) {
-  if (header_.size() < 2 || blockBytes_.size() == 4)
+  if (header_.empty() || blockBytes_.size() == kMaxRun)
     blockBroken_ = true;
   else
     blockBytes_.push_back(static_cast<uint8_t>(field - kHeaderEnd));
 }
 
+namespace {
+
+// `run` without consecutive repeats.
+template <class T>
+std::vector<T> Collapsed(const std::vector<T> &run) {
+  std::vector<T> out;
+  for (const T &v : run)
+    if (out.empty() || out.back() != v) out.push_back(v);
+  return out;
+}
+
+// Every way of reading `run` as `size` values when some of its values
+// came twice or more in a row: `size` of them in order, each dropped value
+// equal to the one before it. The reading with nothing dropped comes first.
+template <class Fn>
+bool ForEachReading(const std::vector<uint8_t> &run, size_t size, Fn fn) {
+  std::vector<size_t> repeats;
+  for (size_t i = 1; i < run.size(); ++i)
+    if (run[i] == run[i - 1]) repeats.push_back(i);
+  if (run.size() < size || run.size() - size > repeats.size()) return false;
+  const size_t drop = run.size() - size;
+  for (uint32_t mask = 0; mask < (1u << repeats.size()); ++mask) {
+    if (static_cast<size_t>(__builtin_popcount(mask)) != drop) continue;
+    std::vector<uint8_t> reading;
+    for (size_t i = 0, r = 0; i < run.size(); ++i) {
+      const bool dropped = r < repeats.size() && repeats[r] == i && (mask >> r++ & 1);
+      if (!dropped) reading.push_back(run[i]);
+    }
+    if (fn(reading)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A block counts when its CRC fits its index and bytes. Read as it came,
+// it is taken at once; a reading that had to drop repeated lengths could
+// fit its 7-bit CRC by chance, so it is taken only once a later repetition
+// read the same.
 void AirkissDecoder::EndBlock() {
-  if (phase_ == Phase::kData && !blockBroken_ && header_.size() == 2 && !blockBytes_.empty()) {
-    const unsigned index = header_[1] & 0x7F;
-    std::vector<uint8_t> checked{static_cast<uint8_t>(index)};
-    checked.insert(checked.end(), blockBytes_.begin(), blockBytes_.end());
-    if (index < kMaxBlocks && (Crc8(checked) & 0x7F) == (header_[0] & 0x7F) &&
-        BlockLengthFits(index, blockBytes_.size()))
-      blocks_[index] = blockBytes_;
+  const std::vector<unsigned> header = Collapsed(header_);
+  if (phase_ == Phase::kData && !blockBroken_ && !header.empty() && !blockBytes_.empty()) {
+    // Two header fields; one alone when both had the same value.
+    const unsigned crcField = header.size() >= 2 ? header[header.size() - 2] : header.back();
+    const unsigned index = header.back() & 0x7F;
+    const bool asCame = header_.size() >= 2 && header_[header_.size() - 2] == crcField;
+    for (unsigned total : totals_) {
+      if (index >= kMaxBlocks || 4 * index >= total) continue;
+      const size_t size = std::min(4u, total - 4 * index);
+      const bool found = ForEachReading(blockBytes_, size, [&](const std::vector<uint8_t> &bytes) {
+        std::vector<uint8_t> checked{static_cast<uint8_t>(index)};
+        checked.insert(checked.end(), bytes.begin(), bytes.end());
+        if ((Crc8(checked) & 0x7F) != (crcField & 0x7F)) return false;
+        if ((asCame && bytes.size() == blockBytes_.size()) || ++tentative_[{index, bytes}] >= 2) blocks_[index] = bytes;
+        return true;
+      });
+      if (found) break;
+    }
   }
   header_.clear();
   blockBytes_.clear();
   blockBroken_ = false;
-}
-
-bool AirkissDecoder::BlockLengthFits(unsigned index, size_t length) const {
-  return std::any_of(totals_.begin(), totals_.end(),
-                     [&](unsigned total) { return 4 * index < total && length == std::min(4u, total - 4 * index); });
 }
 
 std::optional<AirkissDecoder::Message> AirkissDecoder::Assemble() const {

@@ -10,12 +10,15 @@
 //   sequence  per block of up to 4 data bytes: 0x80 | CRC-8 of index and
 //             bytes, 0x80 | index, then 0x100 + each byte.
 // A block counts only with its CRC and the length its index must have; the
-// message counts only when the name's CRC matches. Lost and repeated
-// datagrams cost a repetition, never a wrong result.
+// message counts only when the name's CRC matches. Lost datagrams cost a
+// repetition; a run of equal lengths may be a repeated datagram or equal
+// bytes, so a block read by dropping repeats counts once read twice alike.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +50,9 @@ class AirkissDecoder {
 
   enum class Phase { kGuide, kMagic, kData };
   static constexpr unsigned kMaxBlocks = 64;
+  // Header fields or bytes of one block, repeats included, beyond which
+  // the block is given up.
+  static constexpr size_t kMaxRun = 12;
 
   void OnGuide(unsigned length);
   void OnMagic(unsigned field);
@@ -54,7 +60,6 @@ class AirkissDecoder {
   void OnBlockHeader(unsigned field);
   void OnBlockByte(unsigned field);
   void EndBlock();
-  bool BlockLengthFits(unsigned index, size_t length) const;
   std::optional<Message> Assemble() const;
 
   Phase phase_ = Phase::kGuide;
@@ -70,6 +75,8 @@ class AirkissDecoder {
   std::vector<uint8_t> blockBytes_;
   bool blockBroken_ = false;
   std::array<std::optional<std::vector<uint8_t>>, kMaxBlocks> blocks_;
+  // Readings of blocks that needed repeats dropped, and how often each came.
+  std::map<std::pair<unsigned, std::vector<uint8_t>>, int> tentative_;
 };
 
 }  // namespace rwsim
