@@ -1,5 +1,6 @@
 #include "sim/airkiss_service.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,7 +48,10 @@ void AirkissService::Announce() {
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(port_);
+  // Only a printer listening on every address (in a private network)
+  // broadcasts; one bound to a single address announces to that address.
   to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  if (at_.host != "0.0.0.0") ::inet_pton(AF_INET, at_.host.c_str(), &to.sin_addr);
   ::sendto(fd_, &random_, 1, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
   if (--announcementsLeft_ > 0) announceTimer_.After(kAnnouncePause, [this] { Announce(); });
 }

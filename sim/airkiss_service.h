@@ -2,9 +2,9 @@
 // Airkiss message from the lengths of the datagrams arriving on its port
 // (usually 0.0.0.0:10000), prints it ("airkiss-decoded ssid=\"...\"
 // password=\"...\""), and announces itself as a printer that joined the
-// network does: datagrams carrying the sender's random byte, broadcast to
-// the same port. Broadcasts belong in a private network namespace
-// (scripts/netns-run).
+// network does: datagrams carrying the sender's random byte, to the same
+// port, broadcast when it listens on 0.0.0.0 (which belongs in a private
+// network namespace, scripts/netns-run), else to the address it listens on.
 #pragma once
 
 #include <random>

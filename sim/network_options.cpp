@@ -55,7 +55,7 @@ const std::vector<NetworkOption> &NetworkOptions() {
        }},
       {"--airkiss", "HOST:PORT",
        "decode Airkiss lengths arriving here (usually 0.0.0.0:10000), print the network name and password, and "
-       "announce itself to the port's broadcast address",
+       "announce itself with the random byte it decoded (broadcast on 0.0.0.0, else to HOST)",
        [](Context &ctx, Services &s, const std::string &a) { return AddAt<AirkissService>(ctx, s, a); }},
       {"--airkiss-drop", "SHARE", "lose this share (0 to 1) of the Airkiss datagrams, as frames lost in the air",
        [](Context &ctx, Services &, const std::string &a) { return Share(a, &ctx.network.airkissDropShare); }},
