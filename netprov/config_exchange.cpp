@@ -1,5 +1,6 @@
 #include "netprov/config_exchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -88,7 +89,9 @@ int ExchangeConfigRequest(const ConfigTarget &t, const std::vector<uint8_t> &req
     }
     ++sent;
     std::unique_lock lock(mutex);
-    if (changed.wait_for(lock, std::chrono::milliseconds(t.intervalMs), [&] { return confirmed; })) break;
+    // An interval of 0 still leaves the printer a moment to answer, rather
+    // than flooding the network for the whole time-out.
+    if (changed.wait_for(lock, std::chrono::milliseconds(std::max(t.intervalMs, 1)), [&] { return confirmed; })) break;
     lock.unlock();
     if (deadline.Exceeded()) {
       SetLastError(ROLLWISE_E_TIMEOUT, "no printer with MAC address %s confirmed the %s within %d ms (sent %d times to %s:%d)",
