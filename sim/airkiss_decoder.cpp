@@ -159,6 +159,8 @@ void AirkissDecoder::EndBlock() {
         std::vector<uint8_t> checked{static_cast<uint8_t>(index)};
         checked.insert(checked.end(), bytes.begin(), bytes.end());
         if ((Crc8(checked) & 0x7F) != (crcField & 0x7F)) return false;
+        // Noise that fits a CRC by chance must not grow the readings forever.
+        if (tentative_.size() >= kMaxTentative) tentative_.clear();
         if ((asCame && bytes.size() == blockBytes_.size()) || ++tentative_[{index, bytes}] >= 2) blocks_[index] = bytes;
         return true;
       });

@@ -53,6 +53,7 @@ class AirkissDecoder {
   // Header fields or bytes of one block, repeats included, beyond which
   // the block is given up.
   static constexpr size_t kMaxRun = 12;
+  static constexpr size_t kMaxTentative = 1024;
 
   void OnGuide(unsigned length);
   void OnMagic(unsigned field);
