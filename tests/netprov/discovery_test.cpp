@@ -202,6 +202,9 @@ TEST(NetPrinterSearch, CancelEndsItAtOnce) {
 }
 
 TEST(NetPrinterSearch, WithoutAPortItReportsWhyAndReturns) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check memory";
+#endif
   if (!rwtest::RunInPrivateNetwork()) return;
   // No descriptor can be made: neither the address list nor any port.
   rlimit saved{};
