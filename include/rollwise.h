@@ -1187,8 +1187,86 @@ JX_API int JX_Qrcode_GetQrcodeRGBAData(const char *text, int version, int level,
                                        uint32_t *pixels, int pixels_size, int *width, int *height);
 
 /* ======================================================================
- * Network provisioning (JX_UDPBroadcast_, JX_Airkiss_)
+ * Network provisioning (JX_Port_EnumNetPrinter, JX_UDPBroadcast_, JX_Airkiss_)
  * ====================================================================== */
+
+/* Finding printers on the local networks, changing their address and name,
+ * and handing them Wi-Fi credentials. These functions take no handle: each
+ * call opens its own UDP ports, broadcasts, and has closed them and ended
+ * its threads when it returns. */
+
+/* UDP ports of network printers. */
+#define ROLLWISE_NET_DISCOVERY_PORT 3289      /**< discovery query; address and name requests */
+#define ROLLWISE_NET_DISCOVERY_PORT_STR 22222 /**< the second discovery query */
+#define ROLLWISE_AIRKISS_PORT 10000           /**< Airkiss datagrams and the printer's announcement */
+
+/** One reply of a search: `local_ip` is the local address it arrived on,
+ *  `mac` the printer's MAC address ("00-11-22-AA-BB-CC"), `ip` its address,
+ *  `name` its name, or the `ip` text when it gave none. The texts are valid
+ *  during the call only. Runs on the search's receive threads, up to two for
+ *  each local address at once: it must be thread-safe. */
+typedef void (*JX_NetPrinterCallback)(const char *local_ip, const char *mac, const char *ip, const char *name,
+                                      void *priv);
+
+/** Searches the local networks for printers: from every local IPv4 address
+ *  it broadcasts both discovery queries (to ports 3289 and 22222) about
+ *  every 250 ms and reports each reply through `callback` (NULL: none) as
+ *  it arrives, every round, without removing repeats. The search lasts
+ *  ceil(timeout_ms / 1000) seconds of the clock and up to one second more
+ *  (3000: 3 to 4 s; 0: up to the next full second). Set *cancel to nonzero
+ *  from another thread to end it within about 5 ms (NULL: no cancel). No
+ *  callback runs after it returns. Returns 0. Reasons:
+ *  ROLLWISE_E_CANCELLED after a cancel, ROLLWISE_E_OPEN_FAILED when no
+ *  port could be opened. */
+JX_API int JX_Port_EnumNetPrinter(unsigned int timeout_ms, int *cancel, JX_NetPrinterCallback callback,
+                                  void *private_data);
+
+/* The JX_UDPBroadcast_ functions change the settings of the printer with
+ * MAC address `mac` ("00-11-22-AA-BB-CC", as a search reports it; any one
+ * separator character), which need not be reachable at its own address
+ * yet. The request goes from local_ip:local_port (NULL, "" or "0.0.0.0":
+ * any address; port 0: any port) to remote_ip:remote_port (usually
+ * "255.255.255.255" and 3289), at once and then every interval_ms, until
+ * the printer confirms it or timeout_ms have passed: the call returns
+ * within about timeout_ms + interval_ms, with 1 when the printer confirmed
+ * and 0 otherwise. Texts that do not parse (a MAC address other than six
+ * two-digit hexadecimal numbers; an address other than four numbers of one
+ * to three digits up to 255), NULL texts, ports out of range and negative
+ * times are refused with 0 before anything is sent
+ * (ROLLWISE_E_INVALID_ARGUMENT). Other reasons: ROLLWISE_E_OPEN_FAILED (the
+ * local port cannot be bound), ROLLWISE_E_IO (the request cannot be sent),
+ * ROLLWISE_E_TIMEOUT (no confirmation came). Calls may run at once on any
+ * threads. */
+
+/** Sets the printer's address, subnet mask and gateway (dotted texts);
+ *  `flag` picks the mode word of the request: nonzero 00 0C, 0 80 08. */
+JX_API int JX_UDPBroadcast_ConfigIP(const char *local_ip, int local_port, const char *remote_ip, int remote_port,
+                                    const char *mac, int flag, const char *ip, const char *mask, const char *gateway,
+                                    int interval_ms, int timeout_ms);
+/** Sets the printer's name to the first 127 bytes of `name`. */
+JX_API int JX_UDPBroadcast_ConfigName(const char *local_ip, int local_port, const char *remote_ip, int remote_port,
+                                      const char *mac, const char *name, int interval_ms, int timeout_ms);
+/** Sends the confirmation request, which carries only the MAC address. */
+JX_API int JX_UDPBroadcast_ConfirmConfiguration(const char *local_ip, int local_port, const char *remote_ip,
+                                                int remote_port, const char *mac, int interval_ms, int timeout_ms);
+
+/** Hands a printer that listens in monitor mode the name (`ssid`) and
+ *  `password` of the Wi-Fi network this machine is on, by Airkiss: it
+ *  broadcasts datagrams whose lengths carry them to UDP port 10000 until
+ *  the printer, having joined the network, announces itself on port 10000
+ *  with this run's random byte, for ceil(timeout_ms / 1000) seconds and up
+ *  to one second more. Returns 1 when the printer announced itself, else 0.
+ *  One run at a time in the process: a second call waits for the first.
+ *  The name must not be empty, and name and password together take at most
+ *  254 bytes; NULL and longer texts are refused with 0 before anything is
+ *  sent (ROLLWISE_E_INVALID_ARGUMENT). Other reasons: ROLLWISE_E_OPEN_FAILED
+ *  (another program holds port 10000 without sharing it),
+ *  ROLLWISE_E_CANCELLED, ROLLWISE_E_TIMEOUT. */
+JX_API int JX_Airkiss_ConfigWireless(const char *ssid, const char *password, unsigned int timeout_ms);
+/** Ends the running JX_Airkiss_ConfigWireless within about 5 ms; it returns
+ *  0 unless the printer had already announced itself. Any thread; a cancel
+ *  before a run starts does not touch that run. */
+JX_API void JX_Airkiss_CancelConfig(void);
 
 /* ======================================================================
  * Extensions: why a call failed, and where the library's diagnostics go

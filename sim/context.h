@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sim/event_loop.h"
+#include "sim/network_state.h"
 #include "sim/printer_core.h"
 
 namespace rwsim {
@@ -38,6 +39,7 @@ struct Context {
   // outlives the printer, whose print thread may still post answers.
   EventLoop loop;
   PrinterCore core;
+  NetworkState network;
 };
 
 }  // namespace rwsim

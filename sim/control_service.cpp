@@ -63,6 +63,8 @@ std::string ControlService::Execute(Context &ctx, const std::string &line) {
                   core.PrintedCount(), core.Buffered());
     const std::string states = StateNames(core.Error(), core.Conditions());
     return states.empty() ? text : text + (" states=" + states);
+  } else if (command == "network" && arg.empty()) {
+    return "ok " + ctx.network.Describe();
   } else if (command == "quit" && arg.empty()) {
     ctx.loop.Quit();
   } else {

@@ -15,6 +15,8 @@
 //   clear              drop the print data not printed yet
 //   status             flags and counters on one line, then "states=" and the
 //                      named states that are on (off-line shows as offline=1)
+//   network            MAC address, address settings, confirmations and name,
+//                      as discovery reports them and requests changed them
 //   wait-printed MS    answer once everything received was printed
 //   quit               end the virtual printer
 #pragma once

@@ -19,6 +19,7 @@
 #include "sim/maintenance_options.h"
 #include "sim/maintenance_pty_service.h"
 #include "sim/maintenance_udp_service.h"
+#include "sim/network_options.h"
 #include "sim/printer_status.h"
 #include "sim/service.h"
 #include "sim/tcp_print_service.h"
@@ -74,9 +75,17 @@ std::vector<Option> WithMaintenanceOptions(std::vector<Option> options) {
   return options;
 }
 
+// The network services and the identity they report.
+std::vector<Option> WithNetworkOptions(std::vector<Option> options) {
+  for (const auto &n : NetworkOptions())
+    options.push_back({n.name, n.argument, n.help,
+                       [apply = n.apply](Launch &l, const std::string &a) { return apply(l.ctx, l.services, a); }});
+  return options;
+}
+
 // One line per option: services add themselves here.
 const std::vector<Option> &Options() {
-  static const std::vector<Option> options = WithMaintenanceOptions({
+  static const std::vector<Option> options = WithNetworkOptions(WithMaintenanceOptions({
       {"--udp", "HOST:PORT", "maintenance protocol over UDP (firmware update, flash read; usually port 5100)",
        AddService<MaintenanceUdpService>()},
       {"--pty", nullptr, "maintenance protocol on a pseudo-terminal; prints \"pty /dev/pts/N\"",
@@ -121,7 +130,7 @@ const std::vector<Option> &Options() {
          return Number(a, 8192, &v) && v >= 8 && (l.widthDots = static_cast<int>(v), true);
        }},
 #endif
-  });
+  }));
   return options;
 }
 

@@ -16,6 +16,7 @@ set(rollwise_layer_cases
   "sdk|printer/printer_state.h,maintenance/maintenance_state.h,imaging/bit_image.h|sdk/handle.h,rollwise.h"
   "printer|maintenance/maintenance_state.h|printer/printer_state.h,imaging/raster_pipeline.h"
   "maintenance|printer/printer_state.h,imaging/bit_image.h|maintenance/exchange.h"
+  "netprov|sdk/handle.h,maintenance/exchange.h,printer/printer_state.h|netprov/udp_broadcast_handler.h,netprov/config_codec.h,rollwise.h"
   "vprinter|sdk/handle.h,port/io.h,imaging/bit_image.h,maintenance/exchange.h|sim/context.h,maintenance/packet_codec.h,rollwise.h")
 
 foreach(case ${rollwise_layer_cases})

@@ -35,7 +35,10 @@ inline bool RunInPrivateNetwork() {
   // from a failing test.
   std::string probe = script + " true >/dev/null 2>&1";
   if (std::system(probe.c_str()) != 0) {
-    std::cout << "[  SKIPPED ] private network namespaces are not available here\n";
+    // Recorded as a skip, so that a machine without namespaces never
+    // counts these tests as passed.
+    GTEST_MESSAGE_AT_(__FILE__, __LINE__, "private network namespaces are not available here",
+                      ::testing::TestPartResult::kSkip);
     return false;
   }
   std::string command = script + " env ROLLWISE_IN_NETNS=1 '" + self + "' '" + filter + "'";

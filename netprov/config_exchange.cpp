@@ -1,0 +1,107 @@
+#include "netprov/config_exchange.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "base/clock.h"
+#include "base/last_error.h"
+#include "netprov/config_codec.h"
+#include "netprov/udp_broadcast_handler.h"
+#include "rollwise.h"
+
+namespace rw {
+namespace {
+
+// Replies are short; anything longer is no confirmation.
+constexpr size_t kReceiveBufferSize = 256;
+
+const char *AnyWhenEmpty(const char *address) { return address == nullptr || *address == '\0' ? "0.0.0.0" : address; }
+
+}  // namespace
+
+bool CheckConfigTarget(const ConfigTarget &t) {
+  if (t.localIp != nullptr && *t.localIp != '\0' && !ParseDottedIPv4(t.localIp)) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the local address \"%.32s\" is not a dotted IPv4 address", t.localIp);
+    return false;
+  }
+  if (t.remoteIp == nullptr || !ParseDottedIPv4(t.remoteIp)) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the printer's address \"%.32s\" is not a dotted IPv4 address",
+                 t.remoteIp ? t.remoteIp : "(null)");
+    return false;
+  }
+  if (t.localPort < 0 || t.localPort > 65535) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the local port %d is not between 0 and 65535", t.localPort);
+    return false;
+  }
+  if (t.remotePort < 1 || t.remotePort > 65535) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the printer's port %d is not between 1 and 65535", t.remotePort);
+    return false;
+  }
+  if (t.intervalMs < 0 || t.timeoutMs < 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the interval (%d ms) and time-out (%d ms) must not be negative",
+                 t.intervalMs, t.timeoutMs);
+    return false;
+  }
+  return true;
+}
+
+int ExchangeConfigRequest(const ConfigTarget &t, const std::vector<uint8_t> &request, const char *what,
+                          const std::string &mac) {
+  const char *local = AnyWhenEmpty(t.localIp);
+  VqIOUdpBroadcastHandler handler(kReceiveBufferSize);
+  ProvisioningPort &port = handler.Port();
+  int error = 0;
+  if (!port.OpenBroadcast(local, t.localPort, t.remoteIp, t.remotePort, static_cast<unsigned>(t.timeoutMs),
+                          static_cast<unsigned>(t.intervalMs), &error)) {
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot open the configuration port on %s:%d: %s", local, t.localPort,
+                 SystemReason(error));
+    return 0;
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool confirmed = false;
+  handler.SetReceiveFunction([&](const uint8_t *data, int size, uint32_t, uint16_t) {
+    if (!IsConfigReply(request, data, static_cast<size_t>(size))) return true;
+    std::lock_guard lock(mutex);
+    confirmed = true;
+    changed.notify_all();
+    return false;
+  });
+  if (!handler.Launch()) {
+    SetLastError(ROLLWISE_E_INTERNAL, "cannot start the thread that waits for the printer's confirmation");
+    return 0;
+  }
+
+  const Deadline deadline(static_cast<uint64_t>(t.timeoutMs));
+  const int size = static_cast<int>(request.size());
+  int sent = 0;
+  for (;;) {
+    errno = 0;
+    const int written = port.Write(request.data(), size, static_cast<unsigned>(t.timeoutMs));
+    if (written < size) {
+      SetLastError(ROLLWISE_E_IO, "cannot send the %s to %s:%d: %s", what, t.remoteIp, t.remotePort,
+                   errno != 0 ? SystemReason(errno) : "the send timed out");
+      break;
+    }
+    ++sent;
+    std::unique_lock lock(mutex);
+    // An interval of 0 still leaves the printer a moment to answer, rather
+    // than flooding the network for the whole time-out.
+    if (changed.wait_for(lock, std::chrono::milliseconds(std::max(t.intervalMs, 1)), [&] { return confirmed; })) break;
+    lock.unlock();
+    if (deadline.Exceeded()) {
+      SetLastError(ROLLWISE_E_TIMEOUT, "no printer with MAC address %s confirmed the %s within %d ms (sent %d times to %s:%d)",
+                   mac.c_str(), what, t.timeoutMs, sent, t.remoteIp, t.remotePort);
+      break;
+    }
+  }
+  handler.Stop();
+  std::lock_guard lock(mutex);
+  return confirmed ? 1 : 0;
+}
+
+}  // namespace rw
