@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "support/pty_port.h"
 
@@ -30,6 +31,14 @@ struct UsbFixtureDevice {
   std::string interfaces;       // bNumInterfaces (" 1")
   std::string interfaceNumber;  // bInterfaceNumber of the printer interface ("00")
 };
+
+// Events arrive on a library thread: waits up to 2 s for `done`, then a
+// little longer so that an event too many would show.
+template <class Done>
+void WaitForEvents(Done done) {
+  for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 class DeviceTree {
  public:
@@ -45,7 +54,7 @@ class DeviceTree {
     ::setenv("ROLLWISE_DEV_ROOT", Dev().c_str(), 1);
     std::filesystem::create_directories(Settings());
     std::filesystem::permissions(Settings(), std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", Settings().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", Settings().parent_path().c_str(), 1);
 
     AddUsb(kUsb0, {"1-1", "0483", "5720", "Rollwise", "RP80", "SN0001", " 1", "00"});
     AddUsb(kUsb1, {"1-2", "1fc9", "2016", "Rollwise", "RP58 Combo", "SN0002", " 2", "01"});
@@ -67,6 +76,7 @@ class DeviceTree {
 
   std::filesystem::path Sys() const { return root_ / "sys"; }
   std::filesystem::path Dev() const { return root_ / "dev"; }
+  // Where the library keeps rollwise.ini: "rollwise" in XDG_RUNTIME_DIR.
   std::filesystem::path Settings() const { return root_ / "run" / "rollwise"; }
   std::filesystem::path Ini() const { return Settings() / "rollwise.ini"; }
   // The interface folder behind /sys/class/usbmisc/<unit>.
