@@ -24,8 +24,9 @@ constexpr const char *kFileName = "rollwise.ini";
 constexpr const char *kSection = "Port";
 constexpr size_t kReadLimit = 256 * 1024;  // a file larger than any cache is read this far
 constexpr size_t kEntryLimit = 256;        // the oldest names go first
-// The reader's line buffer holds a line, its line end and a terminator.
-constexpr size_t kLineLimit = INI_MAX_LINE - 3;
+// The reader's line buffer (as the installed library was built) holds a
+// line, its line end and a terminator; a longer line would be read as two.
+size_t LineLimit() { return ini_max_line > 3 ? static_cast<size_t>(ini_max_line) - 3 : 0; }
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -151,7 +152,7 @@ std::optional<std::string> CachedUsbPath(const std::string &name) {
 }
 
 void RememberUsbPath(const std::string &name, const std::string &path) {
-  if (name.empty() || path.empty() || Line({name, path}).size() > kLineLimit) {
+  if (name.empty() || path.empty() || Line({name, path}).size() > LineLimit()) {
     DebugPrint("usb: %s not remembered: longer than a settings line\n", name.c_str());
     return;
   }
@@ -163,7 +164,7 @@ void RememberUsbPath(const std::string &name, const std::string &path) {
   // One writer at a time, across processes, so no remembered name is lost.
   if (::flock(folder.fd.Get(), LOCK_EX) != 0) return;
   Entries entries = ReadEntries(folder.fd.Get(), folder.path);
-  std::erase_if(entries, [](const auto &e) { return Line(e).size() > kLineLimit; });
+  std::erase_if(entries, [](const auto &e) { return Line(e).size() > LineLimit(); });
   Set(entries, name, path);
   while (entries.size() > kEntryLimit) entries.erase(entries.begin());
   std::string text = "; USB printer names and the device paths they last opened\n[Port]\n";
