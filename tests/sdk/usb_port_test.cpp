@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,12 @@ TEST_F(UsbPort, NamesThatFitNoPrinterFailWithOneEventAndTheReason) {
         << rollwise_last_error_message();
   }
   rwtest::WaitForEvents([&] { return OpenEvents::Failed().size() >= std::size(names); });
-  EXPECT_EQ(OpenEvents::Failed(), std::vector<std::string>(std::begin(names), std::end(names)));
+  // Each event fires on a thread of its own, so in no set order.
+  auto failed = OpenEvents::Failed();
+  std::vector<std::string> expected(std::begin(names), std::end(names));
+  std::sort(failed.begin(), failed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(failed, expected);
   EXPECT_EQ(JX_Port_OpenUsb(nullptr, 0), nullptr);
   EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_INVALID_ARGUMENT);
   EXPECT_EQ(JX_Proto_OpenUsb(""), nullptr);

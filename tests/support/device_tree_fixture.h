@@ -45,9 +45,9 @@ class DeviceTree {
   static constexpr const char *kUsb0 = "lp0", *kUsb1 = "lp1";
 
   DeviceTree() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("devtree-" + std::string(info ? info->name() : "x") + "-" + std::to_string(::getpid()));
+    // Short, since a USB device path longer than the system's limit is left
+    // out of the lists; one test at a time per process.
+    root_ = std::filesystem::path(::testing::TempDir()) / ("devtree-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(Dev() / "usb");
     ::setenv("ROLLWISE_SYSFS_ROOT", Sys().c_str(), 1);
