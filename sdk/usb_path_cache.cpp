@@ -1,7 +1,6 @@
 #include "sdk/usb_path_cache.h"
 
 #include <fcntl.h>
-#include <ini.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,73 +13,19 @@
 
 #include "base/debug_channel.h"
 #include "base/last_error.h"
-#include "port/hex_digits.h"
 #include "sdk/settings_folder.h"
+#include "sdk/usb_path_cache_text.h"
 
 namespace rw {
 namespace {
 
 constexpr const char *kFileName = "rollwise.ini";
-constexpr const char *kSection = "Port";
 constexpr size_t kReadLimit = 256 * 1024;  // a file larger than any cache is read this far
 constexpr size_t kEntryLimit = 256;        // the oldest names go first
-// The reader's line buffer (as the installed library was built) holds a
-// line, its line end and a terminator; a longer line would be read as two.
-size_t LineLimit() { return ini_max_line > 3 ? static_cast<size_t>(ini_max_line) - 3 : 0; }
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-void Set(Entries &entries, std::string name, std::string path) {
-  std::erase_if(entries, [&](const auto &e) { return e.first == name; });
-  entries.emplace_back(std::move(name), std::move(path));
-}
-
-bool Plain(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-._,/@+\\", c);
-}
-
-std::string Encode(const std::string &text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (c != '\0' && Plain(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-// Nothing for a broken escape or an empty or NUL-holding result.
-std::optional<std::string> Decode(const char *text) {
-  std::string out;
-  for (const char *p = text; *p; ++p) {
-    if (*p != '%') {
-      out += *p;
-      continue;
-    }
-    auto byte = p[1] && p[2] ? ParseHexDigits(std::string_view(p + 1, 2), 2) : std::nullopt;
-    if (!byte || *byte == 0) return std::nullopt;
-    out += static_cast<char>(*byte);
-    p += 2;
-  }
-  if (out.empty()) return std::nullopt;
-  return out;
-}
-
-int OnValue(void *user, const char *section, const char *name, const char *value) {
-  if (std::strcmp(section, kSection) != 0) return 1;
-  auto n = Decode(name), v = Decode(value);
-  if (n && v) Set(*static_cast<Entries *>(user), std::move(*n), std::move(*v));
-  return 1;
-}
 
 // The entries of the folder's file; none when it is missing or unusable.
-Entries ReadEntries(int folder, const std::string &where) {
-  Entries entries;
+UsbPathEntries ReadEntries(int folder, const std::string &where) {
+  UsbPathEntries entries;
   int fd = ::openat(folder, kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno != ENOENT) DebugPrint("usb: %s/%s not read: %s\n", where.c_str(), kFileName, SystemReason(errno));
@@ -100,8 +45,7 @@ Entries ReadEntries(int folder, const std::string &where) {
     got += static_cast<size_t>(n);
   }
   text.resize(got);
-  ini_parse_string(text.c_str(), &OnValue, &entries);
-  return entries;
+  return ParseUsbPathText(text);
 }
 
 bool WriteAll(int fd, const std::string &text) {
@@ -134,10 +78,6 @@ bool Replace(int folder, const std::string &text, std::string *why) {
   return ok;
 }
 
-std::string Line(const std::pair<std::string, std::string> &entry) {
-  return Encode(entry.first) + "=" + Encode(entry.second);
-}
-
 }  // namespace
 
 std::optional<std::string> CachedUsbPath(const std::string &name) {
@@ -152,7 +92,7 @@ std::optional<std::string> CachedUsbPath(const std::string &name) {
 }
 
 void RememberUsbPath(const std::string &name, const std::string &path) {
-  if (name.empty() || path.empty() || Line({name, path}).size() > LineLimit()) {
+  if (!UsbPathEntryFits(name, path)) {
     DebugPrint("usb: %s not remembered: longer than a settings line\n", name.c_str());
     return;
   }
@@ -163,14 +103,11 @@ void RememberUsbPath(const std::string &name, const std::string &path) {
   }
   // One writer at a time, across processes, so no remembered name is lost.
   if (::flock(folder.fd.Get(), LOCK_EX) != 0) return;
-  Entries entries = ReadEntries(folder.fd.Get(), folder.path);
-  std::erase_if(entries, [](const auto &e) { return Line(e).size() > LineLimit(); });
-  Set(entries, name, path);
+  UsbPathEntries entries = ReadEntries(folder.fd.Get(), folder.path);
+  SetUsbPathEntry(entries, name, path);
   while (entries.size() > kEntryLimit) entries.erase(entries.begin());
-  std::string text = "; USB printer names and the device paths they last opened\n[Port]\n";
-  for (const auto &e : entries) text += Line(e) + "\n";
   std::string why;
-  if (!Replace(folder.fd.Get(), text, &why))
+  if (!Replace(folder.fd.Get(), FormatUsbPathText(entries), &why))
     DebugPrint("usb: %s/%s not written: %s\n", folder.path.c_str(), kFileName, why.c_str());
 }
 
