@@ -149,16 +149,16 @@ JX_API int JX_Printer_RemoveOnPrinterStatusEvent(JX_PrinterStatusCallback callba
  * generator, serial line speed) act only on handles of that kind. */
 #define ROLLWISE_PORT_KIND_SERIAL 1             /**< JX_Port_OpenCom, JX_Proto_OpenCom */
 #define ROLLWISE_PORT_KIND_TCP 2                /**< JX_Port_OpenTcp */
-#define ROLLWISE_PORT_KIND_USB 4                /**< USB printer (not in this release) */
-#define ROLLWISE_PORT_KIND_PARALLEL 8           /**< parallel port (not in this release) */
+#define ROLLWISE_PORT_KIND_USB 4                /**< JX_Port_OpenUsb, JX_Proto_OpenUsb */
+#define ROLLWISE_PORT_KIND_PARALLEL 8           /**< JX_Port_OpenLpt */
 #define ROLLWISE_PORT_KIND_UDP 16               /**< JX_Proto_OpenUdp */
 #define ROLLWISE_PORT_KIND_FILE 128             /**< JX_Port_OpenFile */
 #define ROLLWISE_PORT_KIND_MEMORY 256           /**< JX_Port_OpenMemoryBuffer */
-#define ROLLWISE_PORT_KIND_BT_SPP 512           /**< Bluetooth serial port profile (not in this release) */
-#define ROLLWISE_PORT_KIND_BLE 2048             /**< Bluetooth Low Energy (not in this release) */
-#define ROLLWISE_PORT_KIND_BLE_V2 16384         /**< BLE, protocol V2 (not in this release) */
-#define ROLLWISE_PORT_KIND_BLE_V3 32768         /**< BLE, protocol V3 (not in this release) */
-#define ROLLWISE_PORT_KIND_BLE_VA 65536         /**< BLE, protocol VA (not in this release) */
+#define ROLLWISE_PORT_KIND_BT_SPP 512           /**< Bluetooth serial port profile (never opens here) */
+#define ROLLWISE_PORT_KIND_BLE 2048             /**< Bluetooth Low Energy (never opens here) */
+#define ROLLWISE_PORT_KIND_BLE_V2 16384         /**< BLE, protocol V2 (never opens here) */
+#define ROLLWISE_PORT_KIND_BLE_V3 32768         /**< BLE, protocol V3 (never opens here) */
+#define ROLLWISE_PORT_KIND_BLE_VA 65536         /**< BLE, protocol VA (never opens here) */
 #define ROLLWISE_PORT_KIND_HEX_GENERATOR 131072 /**< JX_Port_OpenHexCmdGenerator */
 
 /* Threads: an open runs on the caller's thread and returns once the port
@@ -230,7 +230,7 @@ JX_API int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text
 /* Usual UDP port of a printer's maintenance channel (JX_Proto_OpenUdp). */
 #define ROLLWISE_UDP_MAINTENANCE_PORT 5100
 
-/* status_push_mode of JX_Port_OpenTcp and JX_Port_OpenCom. */
+/* status_push_mode of JX_Port_OpenTcp, JX_Port_OpenCom and JX_Port_OpenUsb. */
 #define ROLLWISE_STATUS_PUSH_OFF 0 /**< plain link; no status packets asked for */
 #define ROLLWISE_STATUS_PUSH_ON 1  /**< the printer pushes status packets (any nonzero value) */
 
@@ -278,6 +278,77 @@ JX_API JX_HANDLE JX_Port_OpenCom(const char *name, int baud_rate, int data_bits,
 JX_API int JX_Port_SetComBaudrate(JX_HANDLE handle, int baud_rate);
 /** The clear-to-send line is not read on this platform: always -1. */
 JX_API int JX_Port_GetComFlowControlCTSSignal(JX_HANDLE handle);
+
+/* ---- USB and parallel printers ---- */
+
+/* Write padding of USB handles: every write goes out as whole packets of
+ * this many bytes, the rest filled with zeros (the printer ignores them);
+ * JX_Port_Write still reports the caller's count. */
+#define ROLLWISE_USB_PACKET_BYTES 64
+
+/** Opens a USB printer served by the usblp driver. `name` is one of:
+ *   - a device path, "/dev/usb/lp0", as JX_Port_EnumUsb lists it;
+ *   - "VID:0x0483,PID:0x5720" (upper-case prefixes, four hexadecimal digits
+ *     each): the first printer interface with these identifiers; with
+ *     ",MI:01" only interface 1 of a composite device;
+ *   - "product\serial" as the device's strings give them (with ",MI:01" for
+ *     a composite device), or any text that begins with a product string.
+ *  The device path a name of the last two forms led to is remembered in
+ *  rollwise.ini of the private settings folder ($XDG_RUNTIME_DIR/rollwise,
+ *  else ${TMPDIR:-/tmp}/rollwise-<uid>), so the next open of the name goes
+ *  straight to it; a printer that moved to another node is found again.
+ *  The device is held exclusively. Writes are padded to whole
+ *  ROLLWISE_USB_PACKET_BYTES packets. With JX_Logger_SetDebugLogToDir set,
+ *  each attempt is logged there. `status_push_mode` as for JX_Port_OpenTcp.
+ *  Fires the opened or open-failed event; a printer that is unplugged
+ *  closes its handle (closed event). NULL when no form opens: the
+ *  reason lists what each form found. */
+JX_API JX_HANDLE JX_Port_OpenUsb(const char *name, int status_push_mode);
+/** Opens a parallel printer for writing only: `name` without '/' is looked
+ *  up under /dev ("lp0"), a path is used as given. Nothing is ever read:
+ *  JX_Port_Read returns 0 after its time-out. Fires the opened or
+ *  open-failed event. */
+JX_API JX_HANDLE JX_Port_OpenLpt(const char *name);
+
+/* ---- port lists ----
+ * Each fills `buffer` (`size` bytes) with zero-terminated texts followed by
+ * an empty text, and returns how many texts it wrote. `needed` (may be
+ * NULL) receives the sum of (text length + 2) over every entry, whether or
+ * not it fitted: call once with NULL and 0 to learn the size, then again.
+ * An entry is written only whole, with room for the final empty text left
+ * behind it. The lists come from sysfs and /dev (ROLLWISE_SYSFS_ROOT and
+ * ROLLWISE_DEV_ROOT move both, for tests). Threads: any thread. */
+
+/** Serial ports as device paths: /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*
+ *  that stand for a device (not the kernel's unused ttyS placeholders). */
+JX_API int JX_Port_EnumCom(char *buffer, int size, int *needed);
+/** Parallel printers as device paths (/dev/lp0, ...). */
+JX_API int JX_Port_EnumLpt(char *buffer, int size, int *needed);
+/** USB printers: first the identifier name of every printer interface
+ *  ("VID:0x0483,PID:0x5720", with ",MI:01" on a composite device), then
+ *  their device paths in the same order, as one list. */
+JX_API int JX_Port_EnumUsb(char *buffer, int size, int *needed);
+
+/* ---- Bluetooth and Wi-Fi Direct ----
+ * This system has no Bluetooth SPP, Bluetooth LE or Wi-Fi Direct
+ * transport. The opens return NULL and fire one open-failed event with the
+ * address; the other functions do nothing and return 0. Each records
+ * ROLLWISE_E_NOT_SUPPORTED. The functions taking a handle return 0 for any
+ * handle (no BLE protocol V2 handle can exist). */
+JX_API JX_HANDLE JX_Port_OpenBtSpp(const char *address, int status_push_mode);
+JX_API JX_HANDLE JX_Port_OpenBtBle(const char *address, int status_push_mode);
+JX_API JX_HANDLE JX_Port_OpenBtBleProtoV2(const char *address, int status_push_mode);
+JX_API JX_HANDLE JX_Port_OpenBtBleProtoV3(const char *address, int status_push_mode);
+JX_API JX_HANDLE JX_Port_OpenBtBleProtoVA(const char *address, int status_push_mode);
+JX_API int JX_Port_EnumBtDevice(void);
+JX_API int JX_Port_EnumBleDevice(void);
+JX_API int JX_Port_EnumWiFiP2PDevice(void);
+JX_API int JX_Port_WiFiP2P_Connect(void);
+JX_API int JX_Port_WiFiP2P_IsConnected(void);
+JX_API int JX_Port_WiFiP2P_Disconnect(void);
+JX_API int JX_Port_ClearBtBleProtoV2PacketSendTimesList(JX_HANDLE handle);
+JX_API int JX_Port_GetBtBleProtoV2PacketSendTimesListLength(JX_HANDLE handle);
+JX_API int JX_Port_GetBtBleProtoV2PacketSendTimesListValue(JX_HANDLE handle, int index, int which);
 
 /* ======================================================================
  * Receipt printer commands (JX_Pos_)
@@ -992,6 +1063,10 @@ JX_API JX_HANDLE JX_Proto_OpenCom(const char *name, int baud_rate, int data_bits
  *  without the packet checks. */
 JX_API JX_HANDLE JX_Proto_OpenUdp(const char *local_address, int local_port, const char *remote_address,
                                   int remote_port);
+/** Opens a USB printer for maintenance: `name` as for JX_Port_OpenUsb,
+ *  without status push, events or automatic close. Close with
+ *  JX_Port_Close. */
+JX_API JX_HANDLE JX_Proto_OpenUsb(const char *name);
 /** Same as JX_Port_SetComBaudrate: changes only the local line speed. */
 JX_API int JX_Proto_SetComBaudrate(JX_HANDLE handle, int baud_rate);
 

@@ -53,6 +53,11 @@ void VqIO::Close() {
   --closeNesting_;
 }
 
+void VqIO::SetWriteFilter(std::shared_ptr<const VqFilter> filter) {
+  std::lock_guard turn(writeLock_);
+  filter_ = std::move(filter);
+}
+
 VqIO::WriteTurn VqIO::TakeWriteTurn(unsigned timeout) {
   if (timeout == 0) return WriteTurn(writeLock_);
   return WriteTurn(writeLock_, std::chrono::milliseconds(timeout));
@@ -70,12 +75,21 @@ int VqIO::Write(const uint8_t *buffer, int count, unsigned timeout) {
     if (!turn) return 0;  // another caller's write outlasted this one's time-out
     // The port may have closed while this caller waited for its turn.
     if (!CanWrite()) return -1;
-    result = WriteDevice(buffer, count, asked.LeftMs());
+    result = filter_ ? WriteFiltered(buffer, count, asked.LeftMs()) : WriteDevice(buffer, count, asked.LeftMs());
   }
   if (result > 0) {
     if (auto fn = writtenFn_.load()) fn(buffer, result, writtenUser_.load());
   }
   return result;
+}
+
+// A device that took the whole padded copy took the caller's bytes.
+int VqIO::WriteFiltered(const uint8_t *buffer, int count, unsigned timeout) {
+  const std::vector<uint8_t> copy = filter_->Filter(buffer, count);
+  if (copy.empty()) return 0;
+  const int padded = static_cast<int>(copy.size());
+  const int n = WriteDevice(copy.data(), padded, timeout);
+  return n == padded || n > count ? count : n;
 }
 
 int VqIO::ReadAndNotify(uint8_t *buffer, int count, unsigned timeout) {

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "port/write_filter.h"
 #include "port/write_turn.h"
 
 namespace rw {
@@ -25,6 +27,9 @@ class VqIO {
   void SetReceivedCallback(ReceivedCallback fn, void *user);
   void SetWrittenCallback(WrittenCallback fn, void *user);
   void SetClosedCallback(ClosedCallback fn, void *user);
+  // Later writes send the filter's copy of their bytes and report the
+  // caller's count; null sends them as they are.
+  void SetWriteFilter(std::shared_ptr<const VqFilter> filter);
 
   bool IsOpened() const { return opened_.load(std::memory_order_acquire); }
   // The device said it sends no more (a TCP peer closed its side).
@@ -65,6 +70,7 @@ class VqIO {
   // transports read 0); an empty lock means the turn never came.
   using WriteTurn = std::unique_lock<WriteTurnMutex>;
   WriteTurn TakeWriteTurn(unsigned timeout);
+  int WriteFiltered(const uint8_t *buffer, int count, unsigned timeout);
 
   std::atomic<ReceivedCallback> receivedFn_{nullptr};
   std::atomic<WrittenCallback> writtenFn_{nullptr};
@@ -76,6 +82,7 @@ class VqIO {
   int closeNesting_ = 0;
   std::recursive_mutex closeLock_;
   WriteTurnMutex writeLock_;
+  std::shared_ptr<const VqFilter> filter_;  // read and set in the write turn
 
   std::atomic<bool> opened_{false}, broken_{false}, readEnded_{false}, readCanceled_{false};
 };

@@ -79,7 +79,8 @@ void AppendLogLine(const std::string &directory, const std::string &fileName, co
   if (line.size() > kLineChars) line.resize(kLineChars);
 
   const std::string path = folder + "/" + fileName;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Only for the user, and never through a link planted in the folder.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) return;
   // One advisory lock per line keeps lines of several processes whole.
   if (flock(fd, LOCK_EX) == 0) {

@@ -1,7 +1,6 @@
 // Port log files: a port that logs writes its diagnostics, one stamped line
 // each, into a file of its own. Which ports log is decided by whoever opens
-// them from the handle layer's debug log directory; the transport that
-// does so, USB, is not part of this release, so no port logs yet.
+// them from the handle layer's debug log directory: the USB open does.
 #pragma once
 
 #include <string>
@@ -12,7 +11,9 @@ namespace rw {
 std::string LogFileNameNow();
 
 // Appends "YYYY-MM-DD HH:MM:SS mmm " + text to directory/fileName, creating
-// the directory chain. The text is written as it stands. Failures are silent.
+// the directory chain. The text is written as it stands. The file is made
+// for the user alone, and a link in its place is refused. Failures are
+// silent.
 void AppendLogLine(const std::string &directory, const std::string &fileName, const std::string &text);
 
 // One port's log record: enabled by a directory, named after the moment.

@@ -1,7 +1,5 @@
 // The process-wide debug log directory that JX_Logger_SetDebugLogToDir
-// sets. It is meant for the USB open, which gives it to the ports it opens
-// as their log folder; that transport is not part of this release, so
-// nothing reads the setting yet.
+// sets. The USB open gives it to the ports it opens as their log folder.
 #pragma once
 
 #include <optional>

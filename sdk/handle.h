@@ -89,6 +89,8 @@ class FirmwareText {
 };
 
 struct PortParameters {
+  // What a text parameter keeps of the caller's text.
+  static constexpr size_t kTextChars = 299;
   std::string comName;
   int baudRate = 0, dataBits = 0, parity = 0, stopBits = 0, flowControl = 0;
   std::string tcpAddress, udpAddress;

@@ -20,6 +20,7 @@
 #include "sim/maintenance_pty_service.h"
 #include "sim/maintenance_udp_service.h"
 #include "sim/network_options.h"
+#include "sim/print_pty_service.h"
 #include "sim/printer_status.h"
 #include "sim/service.h"
 #include "sim/tcp_print_service.h"
@@ -90,6 +91,10 @@ const std::vector<Option> &Options() {
        AddService<MaintenanceUdpService>()},
       {"--pty", nullptr, "maintenance protocol on a pseudo-terminal; prints \"pty /dev/pts/N\"",
        [](Launch &l, const std::string &) { return l.services.push_back(std::make_unique<MaintenancePtyService>(l.ctx)), true; }},
+      {"--print-pty", nullptr,
+       "print data, real-time status and maintenance packets on a pseudo-terminal, as a serial or USB printer "
+       "takes them; prints \"print-pty /dev/pts/N\"; may repeat",
+       [](Launch &l, const std::string &) { return l.services.push_back(std::make_unique<PrintPtyService>(l.ctx)), true; }},
       {"--tcp", "HOST:PORT", "print data over TCP (port 0 picks a free port; default 127.0.0.1:9100)",
        AddService<TcpPrintService>()},
       {"--control", "HOST:PORT", "control port taking line commands (offline, error, silent, hangup, reset, ...)",

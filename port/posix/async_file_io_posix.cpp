@@ -34,7 +34,7 @@ void AsyncFileIOBase_posix::Emit(const std::string &text) {
   log_.Append(text);
 }
 
-bool AsyncFileIOBase_posix::AdoptDescriptor(int fd) {
+bool AsyncFileIOBase_posix::AdoptDescriptor(int fd, int readChunk) {
   if (fd < 0) return false;
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
@@ -47,7 +47,12 @@ bool AsyncFileIOBase_posix::AdoptDescriptor(int fd) {
   }
   device_.Adopt(fd);
   SetOpened(true);
-  SetReadChunkSize(1024);
+  if (readChunk <= 0) {
+    SetReadEnded(true);
+    SetReadCanceled(true);
+    return true;
+  }
+  SetReadChunkSize(readChunk);
   StartWorker();
   return IsOpened();
 }
@@ -107,6 +112,7 @@ int AsyncFileIOBase_posix::ReadFrom(int fd, uint8_t *buffer, int count, unsigned
   for (;;) {
     ssize_t n = ::read(fd, buffer, static_cast<size_t>(count));
     if (n > 0) return static_cast<int>(n);
+    if (n == 0 && !EmptyReadMeansGone(fd)) return 0;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       // End of file or an error on a device means the device went away.
       Emit(Format("Read failed on error %d\r\n", n == 0 ? EIO : errno));

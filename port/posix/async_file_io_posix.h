@@ -25,8 +25,14 @@ class AsyncFileIOBase_posix : public virtual VqThreadIO {
 
  protected:
   // Takes ownership of an open descriptor (made non-blocking here) and
-  // starts the worker. Transports call it at the end of their open.
-  bool AdoptDescriptor(int fd);
+  // starts the worker, reading up to `readChunk` bytes at a time; with 0
+  // the port is write-only and has no worker. Transports call it at the
+  // end of their open.
+  bool AdoptDescriptor(int fd, int readChunk = 1024);
+  // Whether a read that returned 0 bytes means the device went away, as it
+  // does for a terminal; a device whose reads may legitimately come back
+  // empty asks the descriptor instead.
+  virtual bool EmptyReadMeansGone(int fd) const { return true; }
   // Runs `fn(fd)` while the descriptor cannot be closed underneath; fd is
   // -1 once the port closes.
   template <class Fn>

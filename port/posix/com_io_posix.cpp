@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "port/posix/device_tree_posix.h"
 #include "port/posix/line_rate_posix.h"
 
 namespace rw {
@@ -120,11 +121,7 @@ VqComIO_posix::~VqComIO_posix() {
   }
 }
 
-std::string VqComIO_posix::DevicePath(const char *name) {
-  std::string n = name ? name : "";
-  if (n.empty() || n.find('/') != std::string::npos) return n;
-  return "/dev/" + n;
-}
+std::string VqComIO_posix::DevicePath(const char *name) { return DeviceNodePath(name); }
 
 bool VqComIO_posix::OpenCom(const char *name, int baudRate, int dataBits, int parity, int stopBits, int flowControl) {
   ClearFlags();
