@@ -1,8 +1,5 @@
 // What the tool takes from the library's port listing, network search and
-// USB open. Two builds of it exist: library_enumeration_sdk*.cpp call the
-// library, library_enumeration_absent.cpp stands in while a library without
-// those functions is used (empty lists, no search, no USB). The CMake option
-// ROLLWISE_TOOL_ENUMERATION picks one.
+// USB open (library_enumeration_sdk_*.cpp).
 #pragma once
 
 #include <QStringList>
@@ -19,9 +16,6 @@ QStringList ParsePortList(const char *buffer, size_t size);
 // Serial device paths and USB printer names, as the open functions take them.
 QStringList ListSerialPorts();
 QStringList ListUsbPorts();
-
-// Whether NetPrinterDiscoverThread can search in this build.
-bool NetworkSearchAvailable();
 
 // A maintenance handle on a USB printer, or null.
 JX_HANDLE OpenUsbMaintenancePort(const char *name);

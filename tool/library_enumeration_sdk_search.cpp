@@ -19,6 +19,4 @@ void Discovered(const char *local_ip, const char *mac, const char *ip, const cha
 
 }  // namespace
 
-bool NetworkSearchAvailable() { return true; }
-
 void NetPrinterDiscoverThread::run() { JX_Port_EnumNetPrinter(kSearchMs, stopFlag(), &Discovered, this); }

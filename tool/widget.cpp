@@ -60,12 +60,7 @@ Widget::Widget(QWidget *parent)
 
   enumComPort();
   enumUsbPort();
-  if (NetworkSearchAvailable()) {
-    ui->btnSearchNetPrinter->click();
-  } else {
-    ui->btnSearchNetPrinter->setEnabled(false);
-    ui->btnSearchNetPrinter->setToolTip("This build cannot search the network; type the printer's address.");
-  }
+  ui->btnSearchNetPrinter->click();
   loadConfig();
 }
 
@@ -139,7 +134,7 @@ void Widget::enumComPort() { Refill(ui->cbxComPort, ListSerialPorts(), extraSeri
 void Widget::enumUsbPort() { Refill(ui->cbxUsbPort, ListUsbPorts(), {}); }
 
 void Widget::on_btnSearchNetPrinter_clicked() {
-  if (!NetworkSearchAvailable() || discoverThread_.isRunning()) return;
+  if (discoverThread_.isRunning()) return;
   ui->cbxNetAddress->clear();
   ui->btnSearchNetPrinter->setEnabled(false);
   discoverThread_.clearStop();

@@ -56,13 +56,13 @@ inline constexpr bool kQtHandOffsHidden = false;
 // calls between them. A Qt not built for ThreadSanitizer passes work between
 // threads through futexes the sanitizer cannot see, so under it every hand-
 // off would be reported; the worker's own tests still run there. A window
-// that can search the network broadcasts as it opens: then its tests run
-// in a private network namespace.
+// searches the network as it opens, so its tests run only where the suite
+// could move into a private network namespace (see the suite's main()).
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (kQtHandOffsHidden) GTEST_SKIP() << "Qt's thread hand-offs are invisible to this ThreadSanitizer build";
-    if (NetworkSearchAvailable() && !rwtest::RunInPrivateNetwork()) GTEST_SKIP() << "ran in a private network";
+    if (!rwtest::InPrivateNetwork()) GTEST_SKIP() << "private network namespaces are not available here";
   }
 };
 class WindowForm : public WindowTest {};

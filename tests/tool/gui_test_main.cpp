@@ -1,10 +1,12 @@
 // The tool suite's entry point: one application object for every test,
-// on the off-screen platform, with the settings of a private folder.
+// on the off-screen platform, with the settings of a private folder, in a
+// private network namespace (a window searches the network as it opens).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "support/netns.h"
 #include "tool/app_setup.h"
 
 // The off-screen platform plugin never frees its screen; that is Qt's, not
@@ -17,6 +19,7 @@ extern "C" const char *__lsan_default_suppressions() {
 }
 
 int main(int argc, char **argv) {
+  rwtest::RunSuiteInPrivateNetwork(argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // No test may read or write the settings of whoever runs the suite; the
   // tests that use settings point this at folders of their own.

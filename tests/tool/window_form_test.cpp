@@ -58,12 +58,6 @@ TEST_F(WindowForm, FirstStartShowsTheDefaults) {
   EXPECT_TRUE(Control<QLineEdit>(window, "lineEditProgram")->text().isEmpty());
   EXPECT_TRUE(Control<QLabel>(window, "labelInfo")->text().isEmpty());
   EXPECT_EQ(window.windowTitle(), "Flashdesk-1.0.1.20220209_zh_CN");
-  if (!NetworkSearchAvailable()) {
-    // Without the library's enumeration the USB list is empty and the
-    // search button off.
-    EXPECT_EQ(Control<QComboBox>(window, "cbxUsbPort")->count(), 0);
-    EXPECT_FALSE(Control<QPushButton>(window, "btnSearchNetPrinter")->isEnabled());
-  }
 }
 
 // Chinese locales get the window's own (Chinese) texts, every other locale

@@ -307,7 +307,6 @@ TEST_F(WindowUpdate, ClosingTheWindowEndsTheUpdate) {
 }
 
 TEST_F(WindowSearch, PressingSearchWhileASearchRunsDoesNothing) {
-  if (!NetworkSearchAvailable()) GTEST_SKIP() << "waits for the library's network search (ROLLWISE_TOOL_ENUMERATION)";
   ConfigFolder config;
   Widget window;  // searches at once
   auto *search = Control<QPushButton>(window, "btnSearchNetPrinter");
@@ -320,4 +319,20 @@ TEST_F(WindowSearch, PressingSearchWhileASearchRunsDoesNothing) {
   EXPECT_EQ(address->count(), 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return search->isEnabled(); }, 10000));
   EXPECT_FALSE(window.discoverThread().isRunning());
+}
+
+// Every round of the search hears the printer again, on both queries; the
+// list still names it once, its name after its address.
+TEST_F(WindowSearch, APrinterFoundIsListedOnceWithItsNameAfterItsAddress) {
+  ConfigFolder config;
+  rwtest::VPrinterProcess printer({"--discovery", "0.0.0.0:3289", "--str-discovery", "0.0.0.0:22222", "--mac",
+                                   "02-00-00-00-00-0A", "--name", "Kitchen"});
+  ASSERT_TRUE(printer.Ready());
+  Widget window;  // searches at once
+  auto *search = Control<QPushButton>(window, "btnSearchNetPrinter");
+  auto *address = Control<QComboBox>(window, "cbxNetAddress");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return search->isEnabled(); }, 10000));
+  QStringList listed;
+  for (int i = 0; i < address->count(); ++i) listed << address->itemText(i);
+  EXPECT_EQ(listed, (QStringList{"127.0.0.1", "Kitchen"}));
 }
