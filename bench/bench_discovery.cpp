@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rollwise.h"
+#include "tests/support/private_network.h"
 #include "tests/support/vprinter_process.h"
 
 namespace {
@@ -37,26 +38,14 @@ void Collect(const char *, const char *mac, const char *, const char *name, void
   if (found->replies.emplace(mac, name).second) found->lastNew = Clock::now();
 }
 
-// Runs this program again inside a private network; its exit status, or
-// 0 with a message where namespaces are unavailable.
-int RunInPrivateNetwork() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return 1;
-  self[n] = '\0';
-  const std::string script = std::string(ROLLWISE_SOURCE_DIR) + "/scripts/netns-run";
-  if (std::system((script + " true >/dev/null 2>&1").c_str()) != 0) {
+}  // namespace
+
+int main(int, char **argv) {
+  rwtest::RunProgramInPrivateNetwork(argv);
+  if (!rwtest::InPrivateNetwork()) {
     std::printf("bench_discovery: skipped, private network namespaces are not available here\n");
     return 0;
   }
-  const int status = std::system((script + " env ROLLWISE_IN_NETNS=1 '" + self + "'").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
-}  // namespace
-
-int main() {
-  if (std::getenv("ROLLWISE_IN_NETNS") == nullptr) return RunInPrivateNetwork();
 
   std::vector<std::unique_ptr<rwtest::VPrinterProcess>> printers;
   for (int i = 0; i < kPrinters; ++i) {

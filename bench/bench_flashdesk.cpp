@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/private_network.h"
 #include "tests/support/vprinter_process.h"
 #include "tool/app_setup.h"
 #include "tool/widget.h"
@@ -180,6 +181,12 @@ int LatencyFigures(int argc, char **argv, const QString &folder) {
 void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 int main(int argc, char **argv) {
+  // A window searches the network as it opens: keep its broadcasts in.
+  rwtest::RunProgramInPrivateNetwork(argv);
+  if (!rwtest::InPrivateNetwork()) {
+    std::printf("bench_flashdesk: skipped, private network namespaces are not available here\n");
+    return 0;
+  }
   qInstallMessageHandler(Quiet);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc > 1 && std::strcmp(argv[1], "--show-window") == 0) return ShowWindowOnce(argc, argv);

@@ -10,14 +10,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
-#include <vector>
+
+#include "tests/support/private_network.h"
 
 namespace rwtest {
-
-inline bool InPrivateNetwork() { return std::getenv("ROLLWISE_IN_NETNS") != nullptr; }
 
 // Returns true when the caller is inside the namespace and should run its
 // body; otherwise runs the current test there and records the outcome.
@@ -47,28 +45,6 @@ inline bool RunInPrivateNetwork() {
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run inside the namespace failed";
   return false;
-}
-
-// For a suite whose every test needs the namespace (its own main() calls
-// this first): outside, re-executes the whole program inside it and does
-// not return; returns when already inside, when namespaces are not
-// available (the tests then skip themselves) and for listing the tests.
-inline void RunSuiteInPrivateNetwork(char **argv) {
-  if (InPrivateNetwork()) return;
-  for (char **a = argv; *a; ++a)
-    if (std::strncmp(*a, "--gtest_list_tests", 18) == 0) return;
-  std::string script = std::string(ROLLWISE_SOURCE_DIR) + "/scripts/netns-run";
-  if (std::system((script + " true >/dev/null 2>&1").c_str()) != 0) return;
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return;
-  self[n] = '\0';
-  std::vector<char *> args = {script.data(), const_cast<char *>("env"), const_cast<char *>("ROLLWISE_IN_NETNS=1"), self};
-  for (char **a = argv + 1; *a; ++a) args.push_back(*a);
-  args.push_back(nullptr);
-  ::execv(script.c_str(), args.data());
-  std::perror("netns-run");
-  std::_Exit(127);
 }
 
 }  // namespace rwtest

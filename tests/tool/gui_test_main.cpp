@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "support/netns.h"
+#include "support/private_network.h"
 #include "tool/app_setup.h"
 
 // The off-screen platform plugin never frees its screen; that is Qt's, not
@@ -19,7 +19,7 @@ extern "C" const char *__lsan_default_suppressions() {
 }
 
 int main(int argc, char **argv) {
-  rwtest::RunSuiteInPrivateNetwork(argv);
+  rwtest::RunProgramInPrivateNetwork(argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // No test may read or write the settings of whoever runs the suite; the
   // tests that use settings point this at folders of their own.
