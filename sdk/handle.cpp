@@ -18,6 +18,7 @@ void HandleRing::Append(const uint8_t *bytes, int count) {
       data_[write_] = bytes[i];
       write_ = next;
     }
+    appended_.fetch_add(1, std::memory_order_release);
   }
   arrived_.notify_all();
 }
@@ -42,6 +43,11 @@ int HandleRing::Available() {
 }
 
 bool HandleRing::WaitFor(int count, unsigned ms) {
+  {
+    const uint32_t seen = appended_.load(std::memory_order_acquire);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (appended_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until) __builtin_ia32_pause();
+  }
   std::unique_lock lock(mutex_);
   return arrived_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
     return static_cast<int>((write_ + kCapacity - read_) % kCapacity) >= count;

@@ -63,6 +63,8 @@ class HandleRing {
   uint32_t read_ = 0, write_ = 0;
   std::mutex mutex_;
   std::condition_variable arrived_;
+ public:
+  std::atomic<uint32_t> appended_{0};
 };
 
 // Where a handle's completed maintenance packets go: the maintenance layer
