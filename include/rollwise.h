@@ -933,16 +933,33 @@ JX_API int JX_Printer_SetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, do
 /** Asks for the four real-time status bytes (DLE EOT 1..4), repeating the
  *  request every 300 ms: ROLLWISE_RT_STATUS_BYTE(result, n) answers DLE EOT n
  *  (byte 0 of the result answers DLE EOT 1, byte 3 DLE EOT 4). 0 on
- *  time-out or failure. */
+ *  time-out (ROLLWISE_E_TIMEOUT) or failure. It wakes as soon as the
+ *  answer arrives. */
 JX_API int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms);
 /** ROLLWISE_PRINT_RESULT_PRINTED (1) once the printer confirms that
  *  everything sent before this call was printed; 0 on time-out, printer
  *  error, going off-line, a lost link or when the exit-query flag is set.
  *  Without status push mode it asks for the real-time status first, so it
- *  may take up to twice `timeout_ms`. */
+ *  may take up to twice `timeout_ms`.
+ *
+ *  Which status ends the wait at once (before the request or while waiting
+ *  for its answer):
+ *  - status push mode: the status the printer last pushed, with any error
+ *    status bit (ROLLWISE_ERROR_STATUS_MASK; rollwise_last_error() is
+ *    ROLLWISE_E_PRINTER_ERROR and the sentence names the bits) or
+ *    ROLLWISE_INFO_OFFLINE in the information status (ROLLWISE_E_OFFLINE);
+ *    also no status packet within the link's window (see
+ *    JX_Port_IsConnectionValid, ROLLWISE_E_TIMEOUT);
+ *  - without status push: ROLLWISE_RT1_OFFLINE in the answer to DLE EOT 1,
+ *    asked before the request and every 300 ms while waiting
+ *    (ROLLWISE_E_OFFLINE); every error sets that bit too.
+ *  The other reasons: ROLLWISE_E_TIMEOUT (the time-out ran out),
+ *  ROLLWISE_E_CANCELLED (exit-query flag), ROLLWISE_E_CLOSED (the port
+ *  closed), ROLLWISE_E_BAD_REPLY (the answer did not say printed). */
 JX_API int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms);
 /** A nonzero flag makes running and later JX_Pos_QueryPrintResult calls on
- *  this handle return 0 until the flag is set back to 0. Returns 1. */
+ *  this handle return 0 until the flag is set back to 0; a running one
+ *  returns at once. Returns 1. */
 JX_API int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag);
 
 /* ======================================================================

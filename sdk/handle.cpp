@@ -1,6 +1,7 @@
 #include "sdk/handle.h"
 
 #include <cstring>
+#include <thread>
 
 #include "port/thread_io.h"
 
@@ -18,7 +19,7 @@ void HandleRing::Append(const uint8_t *bytes, int count) {
       data_[write_] = bytes[i];
       write_ = next;
     }
-    appended_.fetch_add(1, std::memory_order_release);
+    changes_.fetch_add(1, std::memory_order_release);
   }
   arrived_.notify_all();
 }
@@ -42,16 +43,26 @@ int HandleRing::Available() {
   return static_cast<int>((write_ + kCapacity - read_) % kCapacity);
 }
 
-bool HandleRing::WaitFor(int count, unsigned ms) {
+void HandleRing::Nudge() {
   {
-    const uint32_t seen = appended_.load(std::memory_order_acquire);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    while (appended_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until) __builtin_ia32_pause();
+    std::lock_guard lock(mutex_);
+    changes_.fetch_add(1, std::memory_order_release);
   }
+  arrived_.notify_all();
+}
+
+void HandleRing::WaitForChange(uint32_t seen, std::chrono::microseconds limit, std::chrono::microseconds spin) {
+  using namespace std::chrono;
+  const auto start = steady_clock::now();
+  const auto spinUntil = start + std::min(limit, spin);
+  while (Changes() == seen) {
+    if (steady_clock::now() >= spinUntil) break;
+    std::this_thread::yield();
+  }
+  // The count changes under the lock, so a change between the look and
+  // the wait is not missed.
   std::unique_lock lock(mutex_);
-  return arrived_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-    return static_cast<int>((write_ + kCapacity - read_) % kCapacity) >= count;
-  });
+  arrived_.wait_until(lock, start + limit, [&] { return Changes() != seen; });
 }
 
 void HandleRing::Clear() {
