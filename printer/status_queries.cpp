@@ -59,13 +59,9 @@ class Query {
   }
 
   bool Send(const uint8_t *bytes, int n, const char *what) {
-    if (port_->Write(bytes, n, T_) >= n) {
-      sentAt_ = std::chrono::steady_clock::now();
-      return true;
-    }
-    if (!Open()) return Closed() != 0;
-    SetLastErrorIfNone(ROLLWISE_E_IO, "%s did not reach the printer within %u ms", what, T_);
-    return false;
+    if (!WriteWhole(h_, {bytes, static_cast<size_t>(n)}, T_, what)) return false;
+    sentAt_ = std::chrono::steady_clock::now();
+    return true;
   }
 
   // Until something arrives or changes, at most `limit`.
