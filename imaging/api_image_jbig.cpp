@@ -24,6 +24,11 @@ constexpr int64_t kMaxKeptPixelBytes = int64_t{32} << 20;
 std::optional<std::vector<uint8_t>> CompressPixels(const PixelSource &source, int binarization) {
   auto image = BitImageFromPixels(source, binarization);
   if (!image) return std::nullopt;
+  if (int64_t{image->width} > int64_t{image->bytesPerRow} * 8) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "stride is %d bytes, %d dots; the picture is %d dots wide",
+                 image->bytesPerRow, image->bytesPerRow * 8, image->width);
+    return std::nullopt;
+  }
   return CompressBitImageToJbig(*image);
 }
 

@@ -291,6 +291,13 @@ JX_API int JX_Port_GetComFlowControlCTSSignal(JX_HANDLE handle);
  * value is the printer's; the names below are those of the receipt command
  * language these printers (and rollwise-vprinter) follow.
  *
+ * Why a command failed (rollwise_last_error()): ROLLWISE_E_INVALID_ARGUMENT
+ * names the argument and what is wrong with it (a null text, a negative
+ * count, a size over its limit with the limit, the character of a wide
+ * text that has no code in the printer's encoding); a write that did not
+ * complete gives the port's reason, or ROLLWISE_E_CLOSED (port closed),
+ * ROLLWISE_E_TIMEOUT (not taken within the write time-out) or ROLLWISE_E_IO.
+ *
  * Threads: any thread. JX_Pos_FeedDot (one command per 255 dots) and
  * JX_Pos_SetTextUnderline (two) make several writes; every other function
  * here makes one. The settings recorded for page mode are the handle's:
@@ -571,7 +578,12 @@ JX_API int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first
  * binarization: ROLLWISE_BINARIZE_*. compression: ROLLWISE_COMPRESSION_*;
  * any other value sends nothing and returns 0. Pictures larger than
  * 33554432 pixels (2^25, decoded or printed) are refused. Returns 1 when
- * every byte was written. Threads: as the receipt commands, one write each. */
+ * every byte was written. A refused picture records why
+ * (ROLLWISE_E_INVALID_ARGUMENT): an unknown format, a size over the limit,
+ * data shorter than its header declares, fewer pixel bytes than the
+ * arguments describe, or the decoder's own message; a file that cannot be
+ * read, with the system's reason. Threads: as the receipt commands, one
+ * write each. */
 
 /* How grey becomes black and white dots (every function that converts a
  * picture: raster, page, label and JBIG). */
@@ -1098,6 +1110,11 @@ JX_API int JX_CRC_Encrypt(const void *source, int count, void *destination, int 
  * JX_Pos_PrintRasterImageFromPixels (ROLLWISE_PIXEL_FORMAT_*,
  * ROLLWISE_BINARIZE_*); pixels_size must cover stride x height bytes. For
  * the bit formats, stride x 8 must cover width.
+ *
+ * On failure these and the software barcode and QR functions record why
+ * (ROLLWISE_E_INVALID_ARGUMENT): which argument is null or out of range, a
+ * buffer smaller than the picture with the size it needs, a text the
+ * symbology cannot code, or what is wrong with the JBIG data.
  *
  * Threads: these and the software barcode and QR functions below keep no
  * state: any thread, any number at once. */
