@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rollwise.h"
+#include "tests/imaging/raster_test_images.h"
 #include "tests/printer/receipt_test_support.h"
 #include "tests/support/vprinter_process.h"
 
@@ -115,6 +116,13 @@ TEST(FailureReasons, PicturesOnReceiptsPagesAndLabels) {
          return JX_Pos_PrintRasterImageFromData(h, 0, 0, Bytes(kShortPnm), int(kShortPnm.size()), 0, 0);
        },
        ROLLWISE_E_INVALID_ARGUMENT, "declares 16 bytes of pixels; the data holds 3"},
+      {"BMP shorter than its rows", On::kMemory,
+       [](JX_HANDLE h) {
+         std::vector<uint8_t> bmp = rw::test_images::MakeBmp({4, 4, false, 24, {}, std::vector<uint32_t>(16, 0)});
+         bmp.resize(bmp.size() - 20);
+         return JX_Pos_PrintRasterImageFromData(h, 0, 0, bmp.data(), int(bmp.size()), 0, 0);
+       },
+       ROLLWISE_E_INVALID_ARGUMENT, "ends before the last pixel of its 4x4 picture"},
       {"unknown compression", On::kMemory,
        [](JX_HANDLE h) { return JX_Pos_PrintRasterImageFromData(h, 0, 0, kNotAPicture, 8, 0, 5); },
        ROLLWISE_E_INVALID_ARGUMENT, "compression is 5"},
