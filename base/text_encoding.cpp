@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/debug_channel.h"
+#include "base/last_error.h"
+#include "rollwise.h"
 
 namespace rw {
 namespace {
@@ -49,7 +50,10 @@ std::optional<std::string> ConvertWideText(const uint16_t *text, const char *tar
   if (text == nullptr || target == nullptr) return std::nullopt;
   thread_local ConverterCache cache;
   iconv_t cd = cache.Get(target);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    SetLastError(ROLLWISE_E_NOT_SUPPORTED, "this system has no converter of text to %s", target);
+    return std::nullopt;
+  }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
 
   const size_t units = WideLength(text);
@@ -58,13 +62,14 @@ std::optional<std::string> ConvertWideText(const uint16_t *text, const char *tar
   size_t inLeft = 2 * units;
   char *outPtr = out.data();
   size_t outLeft = out.size();
-  if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-    DebugPrint("iconv failed to convert str from WCHAR_T to %s. errno %d\n", target, errno);
-    return std::nullopt;
-  }
-  if (inLeft != 0) {
-    DebugPrint("iconv incomplete convert str from WCHAR_T to %s. srcbyteslen:%zu inbytesleft: %zu\n", target,
-               2 * units, inLeft);
+  const bool failed = iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1);
+  const bool unmappable = failed && errno == EILSEQ;
+  if (failed || inLeft != 0) {
+    // `in` stops at the first unit that did not convert.
+    const size_t at = (2 * units - inLeft) / 2;
+    const char *why = unmappable ? "has no code in" : "cannot be converted to";
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "character %zu of the text (U+%04X) %s %s", at + 1,
+                 static_cast<unsigned>(text[at]), why, target);
     return std::nullopt;
   }
   out.resize(out.size() - outLeft);

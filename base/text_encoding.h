@@ -12,8 +12,8 @@ namespace rw {
 size_t WideLength(const uint16_t *text);
 
 // Converts `text` (up to its first zero unit) to `target`. Nothing when the
-// target is unknown, a character has no code in it, or the input is broken;
-// the reason goes to the debug channel.
+// target is unknown, a character has no code in it, or the input is broken,
+// with the reason recorded (which character, which encoding).
 std::optional<std::string> ConvertWideText(const uint16_t *text, const char *target);
 
 }  // namespace rw

@@ -8,6 +8,7 @@
 #include "imaging/raster_pipeline.h"
 #include "rollwise.h"
 #include "base/guarded.h"
+#include "base/last_error.h"
 
 using namespace rw;
 
@@ -23,6 +24,11 @@ constexpr int64_t kMaxKeptPixelBytes = int64_t{32} << 20;
 std::optional<std::vector<uint8_t>> CompressPixels(const PixelSource &source, int binarization) {
   auto image = BitImageFromPixels(source, binarization);
   if (!image) return std::nullopt;
+  if (int64_t{image->width} > int64_t{image->bytesPerRow} * 8) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "stride is %d bytes, %d dots; the picture is %d dots wide",
+                 image->bytesPerRow, image->bytesPerRow * 8, image->width);
+    return std::nullopt;
+  }
   return CompressBitImageToJbig(*image);
 }
 
@@ -49,7 +55,15 @@ int WithJbig(const PixelSource &source, int binarization, Use use) {
     if (const auto *kept = lastJbig.Find(numbers, *bytes)) return use(*kept);
   }
   auto jbig = CompressPixels(source, binarization);
-  if (!jbig || jbig->size() > INT32_MAX) return 0;
+  if (!jbig) {
+    SetLastErrorIfNone(ROLLWISE_E_INVALID_ARGUMENT, "the picture could not be coded as JBIG");
+    return 0;
+  }
+  if (jbig->size() > INT32_MAX) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the JBIG data would be %zu bytes, over the limit of %d", jbig->size(),
+                 INT32_MAX);
+    return 0;
+  }
   if (!bytes) return use(*jbig);
   return use(lastJbig.Keep(numbers, *bytes, std::move(*jbig)));
 }
@@ -60,7 +74,14 @@ void ReportSize(int *width, int *height, int w, int h) {
 }
 
 std::optional<BitImage> DecodeCallerJbig(const uint8_t *jbig, int jbig_size, bool keepBits) {
-  if (jbig == nullptr || jbig_size <= 0) return std::nullopt;
+  if (jbig == nullptr) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "jbig is null");
+    return std::nullopt;
+  }
+  if (jbig_size <= 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "jbig_size is %d; it must be at least 1", jbig_size);
+    return std::nullopt;
+  }
   return DecodeJbig(std::span(jbig, size_t(jbig_size)), keepBits);
 }
 
@@ -77,10 +98,20 @@ int JX_Image_GetCompressToJBIGDataLength(const uint8_t *pixels, int pixels_size,
 int JX_Image_GetCompressToJBIGDataBytes(const uint8_t *pixels, int pixels_size, int width, int height, int stride,
                                         int format, int binarization, uint8_t *out, int out_size) {
   return Guarded(0, [&] {
-    if (out == nullptr || out_size <= 0) return 0;
+    if (out == nullptr) {
+      SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "out is null");
+      return 0;
+    }
+    if (out_size <= 0) {
+      SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "out_size is %d; it must be at least 1", out_size);
+      return 0;
+    }
     const PixelSource source{pixels, pixels_size, width, height, stride, format};
     return WithJbig(source, binarization, [&](const std::vector<uint8_t> &jbig) {
-      if (jbig.size() > size_t(out_size)) return 0;
+      if (jbig.size() > size_t(out_size)) {
+        SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "out_size is %d bytes; the JBIG data is %zu", out_size, jbig.size());
+        return 0;
+      }
       std::memcpy(out, jbig.data(), jbig.size());
       const int length = static_cast<int>(jbig.size());
       lastJbig.Forget();  // the pair is complete: give the copied pixels back
@@ -103,7 +134,10 @@ int JX_Image_DecodeRGBAImageFromJBIGData(const uint8_t *jbig, int jbig_size, uin
                                          uint32_t *pixels, int *width, int *height) {
   ReportSize(width, height, 0, 0);
   return Guarded(0, [&] {
-    if (pixels == nullptr) return 0;
+    if (pixels == nullptr) {
+      SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "pixels is null");
+      return 0;
+    }
     const auto image = DecodeCallerJbig(jbig, jbig_size, true);
     if (!image) return 0;
     for (int y = 0; y < image->height; ++y) {

@@ -2,17 +2,24 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
+#include "base/last_error.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/image_completeness.h"
 #include "imaging/jpeg_decoder.h"
 #include "imaging/png_decoder.h"
+#include "imaging/picture_reasons.h"
 #include "imaging/pnm_reader.h"
+#include "rollwise.h"
 
 namespace rw {
 namespace {
@@ -33,14 +40,18 @@ Format Sniff(std::span<const uint8_t> d) {
 // does not report data that ends early: it is checked first to hold every
 // pixel (image_completeness.h).
 std::optional<ImageInfo> InspectForStb(Format format, std::span<const uint8_t> d) {
-  if (d.size() > INT_MAX) return std::nullopt;
+  const char *name = format == Format::kBmp ? "BMP" : "GIF";
+  if (d.size() > INT_MAX) return PictureRefused("the %s data is %zu bytes, over the limit of %d", name, d.size(), INT_MAX);
   ImageInfo info;
   int channels = 0;
   if (!stbi_info_from_memory(d.data(), static_cast<int>(d.size()), &info.width, &info.height, &channels)) {
-    return std::nullopt;
+    return PictureRefused("the %s decoder refused the data: %s", name, stbi_failure_reason());
   }
+  if (!ImageSizeAllowed(info.width, info.height)) return PictureSizeRefused(name, info.width, info.height);
   const bool whole = format == Format::kBmp ? BmpHoldsEveryPixel(d) : GifHoldsEveryPixel(d);
-  if (!ImageSizeAllowed(info.width, info.height) || !whole) return std::nullopt;
+  if (!whole)
+    return PictureRefused("the %s data (%zu bytes) ends before the last pixel of its %dx%d picture", name, d.size(),
+                          info.width, info.height);
   info.bitsPerPixel = 8 * channels;
   return info;
 }
@@ -53,12 +64,31 @@ std::optional<PlannedImage> DecodeWithStb(Format format, std::span<const uint8_t
   int w = 0, h = 0, channels = 0;
   PixelBuffer pixels(
       stbi_load_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &channels, 3), stbi_image_free);
-  if (!pixels || w != info->width || h != info->height) return std::nullopt;
+  if (!pixels || w != info->width || h != info->height)
+    return PictureRefused("the %s decoder refused the data: %s", format == Format::kBmp ? "BMP" : "GIF",
+                          pixels ? "its size changed while decoding" : stbi_failure_reason());
   RgbImage out;
   out.width = w;
   out.height = h;
   out.pixels = std::move(pixels);
   return PlannedImage{std::move(out), *target};
+}
+
+std::nullopt_t RefuseUnknownFormat(std::span<const uint8_t> d) {
+  if (d.empty()) return PictureRefused("the picture data is empty");
+  std::string start;
+  for (size_t i = 0; i < std::min<size_t>(d.size(), 4); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", d[i]);
+    start += hex;
+  }
+  return PictureRefused("the data (%zu bytes, starting %s) is not a JPEG, PNG, BMP, GIF or binary PNM picture",
+                        d.size(), start.c_str());
+}
+
+std::nullopt_t ReadFailed(const char *path, int error) {
+  SetLastError(ROLLWISE_E_IO, "the picture file %s cannot be read: %s", path, SystemReason(error));
+  return std::nullopt;
 }
 
 std::optional<PlannedImage> ReadPnmPlanned(std::span<const uint8_t> d, const SizePlan &plan) {
@@ -81,7 +111,7 @@ std::optional<PlannedImage> DecodeWithGeneralDecoder(std::span<const uint8_t> da
     case Format::kGif: return DecodeWithStb(format, data, plan);
     case Format::kUnknown: break;
   }
-  return std::nullopt;
+  return RefuseUnknownFormat(data);
 }
 
 std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data) {
@@ -110,17 +140,25 @@ std::optional<ImageInfo> ProbeImageSize(std::span<const uint8_t> data) {
 }
 
 std::optional<std::vector<uint8_t>> ReadImageFile(const char *path) {
-  if (path == nullptr || *path == '\0') return std::nullopt;
+  if (path == nullptr) return PictureRefused("path is null");
+  if (*path == '\0') return PictureRefused("path is empty");
   std::error_code ec;
   const std::filesystem::path file(path);
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    if (ec) return PictureRefused("the picture file %s cannot be read: %s", path, ec.message().c_str());
+    return PictureRefused("%s is not a regular file", path);
+  }
   const uint64_t size = std::filesystem::file_size(file, ec);
-  if (ec || size == 0 || size > kMaxImageFileBytes) return std::nullopt;
+  if (ec) return PictureRefused("the size of the picture file %s is unknown: %s", path, ec.message().c_str());
+  if (size == 0) return PictureRefused("the picture file %s is empty", path);
+  if (size > kMaxImageFileBytes)
+    return PictureRefused("the picture file %s is %llu bytes, over the limit of %llu", path,
+                          static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxImageFileBytes));
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return ReadFailed(path, errno);
   std::vector<uint8_t> bytes(size);
   in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size));
-  if (static_cast<uint64_t>(in.gcount()) != size) return std::nullopt;
+  if (static_cast<uint64_t>(in.gcount()) != size) return ReadFailed(path, errno);
   return bytes;
 }
 

@@ -6,6 +6,8 @@ extern "C" {
 
 #include <cstring>
 
+#include "imaging/picture_reasons.h"
+
 namespace rw {
 namespace {
 
@@ -64,7 +66,7 @@ std::optional<std::vector<uint8_t>> CompressBitImageToJbig(BitImage &image) {
 }
 
 std::optional<BitImage> DecodeJbig(std::span<const uint8_t> data, bool keepBits) {
-  if (data.size() < 20) return std::nullopt;
+  if (data.size() < 20) return PictureRefused("the JBIG data is %zu bytes; its header alone is 20", data.size());
   std::vector<uint8_t> lineMemory(kDecoderLineMemory);
   BitImage image;
   DecodeTarget target{&image, keepBits};
@@ -76,14 +78,15 @@ std::optional<BitImage> DecodeJbig(std::span<const uint8_t> data, bool keepBits)
   auto *bytes = const_cast<unsigned char *>(data.data());
   size_t used = 0;
   int rc = jbg85_dec_in(&s, bytes, 20, &used);
-  if (rc != JBG_EAGAIN || used != 20 || !jbg85_dec_validwidth(&s)) return std::nullopt;
+  if (rc != JBG_EAGAIN || used != 20 || !jbg85_dec_validwidth(&s))
+    return PictureRefused("the JBIG header is refused: %s", rc == JBG_EAGAIN ? "no valid width" : jbg85_strerror(rc));
   const unsigned long width = jbg85_dec_getwidth(&s), height = jbg85_dec_getheight(&s);
   // Rows cost the decoder time of their own, however narrow, so the limit
   // counts every row in whole bytes: a 1-dot picture may not claim 2^25 rows.
   const uint64_t paddedWidth = (uint64_t{width} + 7) / 8 * 8;
   if (width == 0 || height == 0 || width > static_cast<unsigned long>(kMaxImagePixels) ||
       height > static_cast<unsigned long>(kMaxImagePixels) || !ImageSizeAllowed(int64_t(paddedWidth), int64_t(height))) {
-    return std::nullopt;
+    return PictureSizeRefused("the JBIG picture", int64_t(width), int64_t(height));
   }
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);
@@ -93,11 +96,17 @@ std::optional<BitImage> DecodeJbig(std::span<const uint8_t> data, bool keepBits)
   rc = JBG_EAGAIN;
   if (data.size() > 20) rc = jbg85_dec_in(&s, bytes + 20, data.size() - 20, &used);
   jbg85_dec_end(&s);
-  if (rc != JBG_EOK || target.overflow) return std::nullopt;
+  if (rc != JBG_EOK || target.overflow)
+    return PictureRefused("the JBIG data is refused: %s",
+                          target.overflow ? "it holds more rows than its header declares"
+                          : rc == JBG_EAGAIN ? "it ends before its last row"
+                                             : jbg85_strerror(rc));
 
   // A height announced later in the data may only shorten the picture.
   const unsigned long finalHeight = jbg85_dec_getheight(&s);
-  if (finalHeight == 0 || finalHeight > height) return std::nullopt;
+  if (finalHeight == 0 || finalHeight > height)
+    return PictureRefused("the JBIG data changes its height from %lu to %lu; it may only shorten it", height,
+                          finalHeight);
   image.height = static_cast<int>(finalHeight);
   if (keepBits) image.bits.resize(size_t(image.bytesPerRow) * size_t(image.height));
   return image;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "imaging/picture_reasons.h"
+
 namespace rw {
 namespace {
 
@@ -29,7 +31,12 @@ struct Failure {
   std::jmp_buf jump;
 };
 
-[[noreturn]] void Fail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Failure *>(cinfo->err)->jump, 1); }
+[[noreturn]] void Fail(j_common_ptr cinfo) {
+  char message[JMSG_LENGTH_MAX];
+  cinfo->err->format_message(cinfo, message);
+  PictureRefused("the JPEG decoder refused the data: %s", message);
+  std::longjmp(reinterpret_cast<Failure *>(cinfo->err)->jump, 1);
+}
 
 // Warnings about the data (premature end, corrupt or extraneous bytes, a
 // lost restart marker, an impossible progression) become errors: the
@@ -44,7 +51,8 @@ void Message(j_common_ptr cinfo, int level) {
 
 void LimitScans(j_common_ptr cinfo) {
   if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-    Fail(cinfo);
+    PictureRefused("the JPEG data has more than %d scans", kMaxScans);
+    std::longjmp(reinterpret_cast<Failure *>(cinfo->err)->jump, 1);
   }
 }
 
@@ -135,7 +143,8 @@ std::optional<ImageInfo> InspectJpeg(std::span<const uint8_t> data) {
   Decompressor d(data);
   if (!d.ReadHeader()) return std::nullopt;
   const jpeg_decompress_struct &c = d.Info();
-  if (!ImageSizeAllowed(c.image_width, c.image_height)) return std::nullopt;
+  if (!ImageSizeAllowed(c.image_width, c.image_height))
+    return PictureSizeRefused("the JPEG picture", c.image_width, c.image_height);
   return ImageInfo{int(c.image_width), int(c.image_height), c.num_components == 1 ? 8 : 24};
 }
 
@@ -143,7 +152,8 @@ std::optional<PlannedImage> DecodeJpeg(std::span<const uint8_t> data, const Size
   Decompressor d(data);
   if (!d.ReadHeader()) return std::nullopt;
   jpeg_decompress_struct &c = d.Info();
-  if (!ImageSizeAllowed(c.image_width, c.image_height)) return std::nullopt;
+  if (!ImageSizeAllowed(c.image_width, c.image_height))
+    return PictureSizeRefused("the JPEG picture", c.image_width, c.image_height);
   const auto target = plan(int(c.image_width), int(c.image_height));
   if (!target) return std::nullopt;
 
@@ -154,12 +164,14 @@ std::optional<PlannedImage> DecodeJpeg(std::span<const uint8_t> data, const Size
   const bool ink = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   c.out_color_space = ink ? JCS_CMYK : JCS_RGB;
   if (!d.Run([](Decompressor &s) { jpeg_start_decompress(&s.Info()); })) return std::nullopt;
-  if (!ImageSizeAllowed(c.output_width, c.output_height)) return std::nullopt;
+  if (!ImageSizeAllowed(c.output_width, c.output_height))
+    return PictureSizeRefused("the JPEG picture", c.output_width, c.output_height);
 
   RgbImage rgb = RgbImage::Uninitialised(int(c.output_width), int(c.output_height));
   std::vector<uint8_t> inkRows(ink ? size_t(c.output_width) * 4 * kRowsPerRead : 0);
   if (!d.Run([&](Decompressor &s) { ReadRows(s.Info(), rgb, inkRows); })) return std::nullopt;
-  if (c.output_scanline != c.output_height) return std::nullopt;
+  if (c.output_scanline != c.output_height)
+    return PictureRefused("the JPEG data ends after %u of its %u rows", c.output_scanline, c.output_height);
   return PlannedImage{std::move(rgb), *target};
 }
 

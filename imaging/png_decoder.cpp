@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/picture_reasons.h"
+
 namespace rw {
 namespace {
 
@@ -25,7 +27,10 @@ void ReadBytes(png_structp png, png_bytep out, size_t count) {
 // libpng reports errors through a callback that must not return; it jumps
 // back to Reader::Run. Nothing with a destructor may live in the frames it
 // jumps over: the steps given to Run use plain values only.
-[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void Fail(png_structp png, png_const_charp message) {
+  PictureRefused("the PNG decoder refused the data: %s", message);
+  png_longjmp(png, 1);
+}
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 class Reader {
@@ -120,13 +125,17 @@ int Channels(png_byte colourType) {
 
 std::optional<ImageInfo> InspectPng(std::span<const uint8_t> data) {
   Reader reader(data);
-  if (!reader.ReadHeader() || !ImageSizeAllowed(reader.Width(), reader.Height())) return std::nullopt;
+  if (!reader.ReadHeader()) return std::nullopt;
+  if (!ImageSizeAllowed(reader.Width(), reader.Height()))
+    return PictureSizeRefused("the PNG picture", reader.Width(), reader.Height());
   return ImageInfo{int(reader.Width()), int(reader.Height()), 8 * Channels(reader.ColourType())};
 }
 
 std::optional<PlannedImage> DecodePng(std::span<const uint8_t> data, const SizePlan &plan) {
   Reader reader(data);
-  if (!reader.ReadHeader() || !ImageSizeAllowed(reader.Width(), reader.Height())) return std::nullopt;
+  if (!reader.ReadHeader()) return std::nullopt;
+  if (!ImageSizeAllowed(reader.Width(), reader.Height()))
+    return PictureSizeRefused("the PNG picture", reader.Width(), reader.Height());
   const int width = int(reader.Width()), height = int(reader.Height());
   auto target = plan(width, height);
   if (!target || !reader.AskForRgb8() || reader.RowBytes() != size_t(width) * 3) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "imaging/picture_reasons.h"
+
 namespace rw {
 namespace {
 
@@ -49,9 +51,11 @@ std::optional<PnmLayout> InspectPnm(std::span<const uint8_t> data) {
   if (data.size() < 2 || data[0] != 'P' || (data[1] != '5' && data[1] != '6')) return std::nullopt;
   PnmHeader header(data);
   const int64_t width = header.Number(), height = header.Number(), maxValue = header.Number();
-  if (!ImageSizeAllowed(width, height) || maxValue < 1 || maxValue > 65535 || !header.EndOfHeader()) {
-    return std::nullopt;
-  }
+  if (width < 0 || height < 0 || maxValue < 0 || !header.EndOfHeader())
+    return PictureRefused("the PNM header is broken: it needs width, height and maximum value");
+  if (!ImageSizeAllowed(width, height)) return PictureSizeRefused("the PNM picture", width, height);
+  if (maxValue < 1 || maxValue > 65535)
+    return PictureRefused("the PNM maximum value is %lld; it must be 1 to 65535", static_cast<long long>(maxValue));
   PnmLayout layout;
   layout.width = static_cast<int>(width);
   layout.height = static_cast<int>(height);
@@ -60,7 +64,9 @@ std::optional<PnmLayout> InspectPnm(std::span<const uint8_t> data) {
   layout.maxValue = static_cast<int>(maxValue);
   layout.pixelOffset = header.Position();
   const uint64_t needed = uint64_t(width) * uint64_t(height) * uint64_t(layout.channels * layout.sampleBytes);
-  if (data.size() - layout.pixelOffset < needed) return std::nullopt;
+  if (data.size() - layout.pixelOffset < needed)
+    return PictureRefused("the PNM picture declares %llu bytes of pixels; the data holds %zu",
+                          static_cast<unsigned long long>(needed), data.size() - layout.pixelOffset);
   return layout;
 }
 

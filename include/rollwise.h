@@ -362,6 +362,13 @@ JX_API int JX_Port_GetBtBleProtoV2PacketSendTimesListValue(JX_HANDLE handle, int
  * value is the printer's; the names below are those of the receipt command
  * language these printers (and rollwise-vprinter) follow.
  *
+ * Why a command failed (rollwise_last_error()): ROLLWISE_E_INVALID_ARGUMENT
+ * names the argument and what is wrong with it (a null text, a negative
+ * count, a size over its limit with the limit, the character of a wide
+ * text that has no code in the printer's encoding); a write that did not
+ * complete gives the port's reason, or ROLLWISE_E_CLOSED (port closed),
+ * ROLLWISE_E_TIMEOUT (not taken within the write time-out) or ROLLWISE_E_IO.
+ *
  * Threads: any thread. JX_Pos_FeedDot (one command per 255 dots) and
  * JX_Pos_SetTextUnderline (two) make several writes; every other function
  * here makes one. The settings recorded for page mode are the handle's:
@@ -642,7 +649,12 @@ JX_API int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first
  * binarization: ROLLWISE_BINARIZE_*. compression: ROLLWISE_COMPRESSION_*;
  * any other value sends nothing and returns 0. Pictures larger than
  * 33554432 pixels (2^25, decoded or printed) are refused. Returns 1 when
- * every byte was written. Threads: as the receipt commands, one write each. */
+ * every byte was written. A refused picture records why
+ * (ROLLWISE_E_INVALID_ARGUMENT): an unknown format, a size over the limit,
+ * data shorter than its header declares, fewer pixel bytes than the
+ * arguments describe, or the decoder's own message; a file that cannot be
+ * read, with the system's reason. Threads: as the receipt commands, one
+ * write each. */
 
 /* How grey becomes black and white dots (every function that converts a
  * picture: raster, page, label and JBIG). */
@@ -1004,16 +1016,33 @@ JX_API int JX_Printer_SetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, do
 /** Asks for the four real-time status bytes (DLE EOT 1..4), repeating the
  *  request every 300 ms: ROLLWISE_RT_STATUS_BYTE(result, n) answers DLE EOT n
  *  (byte 0 of the result answers DLE EOT 1, byte 3 DLE EOT 4). 0 on
- *  time-out or failure. */
+ *  time-out (ROLLWISE_E_TIMEOUT) or failure. It wakes as soon as the
+ *  answer arrives. */
 JX_API int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms);
 /** ROLLWISE_PRINT_RESULT_PRINTED (1) once the printer confirms that
  *  everything sent before this call was printed; 0 on time-out, printer
  *  error, going off-line, a lost link or when the exit-query flag is set.
  *  Without status push mode it asks for the real-time status first, so it
- *  may take up to twice `timeout_ms`. */
+ *  may take up to twice `timeout_ms`.
+ *
+ *  Which status ends the wait at once (before the request or while waiting
+ *  for its answer):
+ *  - status push mode: the status the printer last pushed, with any error
+ *    status bit (ROLLWISE_ERROR_STATUS_MASK; rollwise_last_error() is
+ *    ROLLWISE_E_PRINTER_ERROR and the sentence names the bits) or
+ *    ROLLWISE_INFO_OFFLINE in the information status (ROLLWISE_E_OFFLINE);
+ *    also no status packet within the link's window (see
+ *    JX_Port_IsConnectionValid, ROLLWISE_E_TIMEOUT);
+ *  - without status push: ROLLWISE_RT1_OFFLINE in the answer to DLE EOT 1,
+ *    asked before the request and every 300 ms while waiting
+ *    (ROLLWISE_E_OFFLINE); every error sets that bit too.
+ *  The other reasons: ROLLWISE_E_TIMEOUT (the time-out ran out),
+ *  ROLLWISE_E_CANCELLED (exit-query flag), ROLLWISE_E_CLOSED (the port
+ *  closed), ROLLWISE_E_BAD_REPLY (the answer did not say printed). */
 JX_API int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms);
 /** A nonzero flag makes running and later JX_Pos_QueryPrintResult calls on
- *  this handle return 0 until the flag is set back to 0. Returns 1. */
+ *  this handle return 0 until the flag is set back to 0; a running one
+ *  returns at once. Returns 1. */
 JX_API int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag);
 
 /* ======================================================================
@@ -1156,6 +1185,11 @@ JX_API int JX_CRC_Encrypt(const void *source, int count, void *destination, int 
  * JX_Pos_PrintRasterImageFromPixels (ROLLWISE_PIXEL_FORMAT_*,
  * ROLLWISE_BINARIZE_*); pixels_size must cover stride x height bytes. For
  * the bit formats, stride x 8 must cover width.
+ *
+ * On failure these and the software barcode and QR functions record why
+ * (ROLLWISE_E_INVALID_ARGUMENT): which argument is null or out of range, a
+ * buffer smaller than the picture with the size it needs, a text the
+ * symbology cannot code, or what is wrong with the JBIG data.
  *
  * Threads: these and the software barcode and QR functions below keep no
  * state: any thread, any number at once. */

@@ -4,6 +4,7 @@
 
 #include "imaging/jbig_codec.h"
 #include "imaging/raster_pipeline.h"
+#include "printer/argument_reasons.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
 
@@ -11,16 +12,20 @@ using namespace rw;
 
 namespace {
 
-bool KnownLabelCompression(int compression) { return compression == 0 || compression == 2; }
+bool KnownLabelCompression(int compression) {
+  if (compression == 0 || compression == 2) return true;
+  InvalidArgument("compression is %d; labels take 0 (none) or 2 (JBIG)", compression);
+  return false;
+}
 
 int DrawLabelImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image, int compression) {
   if (!image) return 0;
   // The printer takes whole bytes per row: the width it is told is rounded up.
   const int w = image->bytesPerRow * 8, h = image->height;
-  if (w > 0xFFFF || h > 0xFFFF) return 0;
+  if (w > 0xFFFF || h > 0xFFFF) return InvalidArgument("the picture is %dx%d dots; a label picture has at most 65535 a side", w, h);
   if (compression == 0) {
     const size_t bytes = static_cast<size_t>(image->bytesPerRow) * static_cast<size_t>(h);
-    if (bytes > kMaxCommandLength - 13) return 0;
+    if (bytes > kMaxCommandLength - 13) return CommandTooLong("the picture", bytes, kMaxCommandLength - 13);
     CommandBytes cmd(13 + bytes);
     cmd.Put({0x1A, 0x21, 0x01}).U16LE(x).U16LE(y).U16LE(w).U16LE(h).Put({0x00, 0x00});
     cmd.Data(image->bits.data(), bytes);
@@ -28,7 +33,8 @@ int DrawLabelImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image
   }
   image->width = w;
   auto jbig = CompressBitImageToJbig(*image);
-  if (!jbig || jbig->size() > kMaxCommandLength - 15) return 0;
+  if (!jbig) return InvalidArgument("the picture could not be coded as JBIG");
+  if (jbig->size() > kMaxCommandLength - 15) return CommandTooLong("the JBIG picture", jbig->size(), kMaxCommandLength - 15);
   const auto length = static_cast<uint32_t>(jbig->size());
   CommandBytes cmd(15 + jbig->size());
   cmd.Put({0x1A, 0x21, 0xFF}).U16LE(x).U16LE(y).U16LE(w).U16LE(h).U32LE(length);
@@ -41,7 +47,9 @@ int DrawLabelImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image
 int JX_Label_DrawImageFromData(JX_HANDLE handle, int x, int y, int width, int height, const uint8_t *data,
                                int data_size, int binarization, int compression) {
   return Guarded(0, [&] {
-    if (data == nullptr || data_size <= 0 || !KnownLabelCompression(compression)) return 0;
+    if (data == nullptr) return NullArgument("data");
+    if (data_size <= 0) return InvalidArgument("data_size is %d; it must be at least 1", data_size);
+    if (!KnownLabelCompression(compression)) return 0;
     auto image =
         PrintableBitImageFromEncodedImage(std::span(data, size_t(data_size)), width, height, binarization);
     return DrawLabelImage(handle, x, y, std::move(image), compression);
@@ -51,7 +59,8 @@ int JX_Label_DrawImageFromData(JX_HANDLE handle, int x, int y, int width, int he
 int JX_Label_DrawImageFromFile(JX_HANDLE handle, int x, int y, int width, int height, const char *path,
                                int binarization, int compression) {
   return Guarded(0, [&] {
-    if (path == nullptr || !KnownLabelCompression(compression)) return 0;
+    if (path == nullptr) return NullArgument("path");
+    if (!KnownLabelCompression(compression)) return 0;
     return DrawLabelImage(handle, x, y, PrintableBitImageFromImageFile(path, width, height, binarization),
                           compression);
   });

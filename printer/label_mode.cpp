@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text_encoding.h"
+#include "printer/argument_reasons.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
 
@@ -24,7 +25,7 @@ int SendText(void *token, int x, int y, int p, int q, const void *text, size_t l
 }
 
 int SendConvertedText(void *token, int x, int y, int p, int q, const uint16_t *text, const char *encoding) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   auto bytes = ConvertWideText(text, encoding);
   if (!bytes) return 0;
   return SendText(token, x, y, p, q, bytes->data(), bytes->size());
@@ -80,12 +81,12 @@ int JX_Label_PagePrint(JX_HANDLE handle, int copies) {
 }
 
 int JX_Label_DrawText(JX_HANDLE handle, int x, int y, int p, int q, const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   return SendText(handle, x, y, p, q, text, std::strlen(text));
 }
 
 int JX_Label_DrawTextInBytes(JX_HANDLE handle, int x, int y, int p, int q, const void *data, int length) {
-  if (length < 0 || (data == nullptr && length > 0)) return 0;
+  if (!DataAndLengthValid(data, length)) return 0;
   return SendText(handle, x, y, p, q, data, static_cast<size_t>(length));
 }
 
@@ -109,7 +110,7 @@ int JX_Label_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, int p, int q, const
 // first, and its result does not count.
 int JX_Label_DrawBarcode(JX_HANDLE handle, int x, int y, int k1, int readable_position, int k2, int k3, int k4,
                          const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   return WithHandle(handle, 0, [&](Handle &h) {
     const std::array<uint8_t, 3> position = {0x1D, 0x48, Low8(readable_position)};
     WriteCommand(h, position);
@@ -119,23 +120,23 @@ int JX_Label_DrawBarcode(JX_HANDLE handle, int x, int y, int k1, int readable_po
 
 int JX_Label_DrawBarcode_NoSetPosition(JX_HANDLE handle, int x, int y, int k1, int k2, int k3, int k4,
                                        const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   return SendBarcode(handle, x, y, k1, k2, k3, k4, text);
 }
 
 int JX_Label_DrawQRCode(JX_HANDLE handle, int x, int y, int q1, int q2, int q3, int q4, const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   return SendQRCode(handle, x, y, q1, q2, q3, q4, text, std::strlen(text));
 }
 
 int JX_Label_DrawQRCodeInBytes(JX_HANDLE handle, int x, int y, int q1, int q2, int q3, int q4, const void *data,
                                int length) {
-  if (length < 0 || (data == nullptr && length > 0)) return 0;
+  if (!DataAndLengthValid(data, length)) return 0;
   return SendQRCode(handle, x, y, q1, q2, q3, q4, data, static_cast<size_t>(length));
 }
 
 int JX_Label_DrawQRCodeInUTF8(JX_HANDLE handle, int x, int y, int q1, int q2, int q3, int q4, const uint16_t *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   auto bytes = ConvertWideText(text, "UTF-8");
   if (!bytes) return 0;
   return SendQRCode(handle, x, y, q1, q2, q3, q4, bytes->data(), bytes->size());
@@ -144,7 +145,7 @@ int JX_Label_DrawQRCodeInUTF8(JX_HANDLE handle, int x, int y, int q1, int q2, in
 // 1A 31 01 s1 s3 s2 x16 y16 s4 s5 text 00: the printer takes s3 before s2.
 int JX_Label_DrawPDF417Code(JX_HANDLE handle, int x, int y, int s1, int s2, int s3, int s4, int s5,
                             const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   const size_t length = std::strlen(text);
   return SendSizedCommand(handle, 13, length, [&](CommandBytes &cmd) {
     cmd.Put({0x1A, 0x31, 0x01}).Byte(s1).Byte(s3).Byte(s2).U16LE(x).U16LE(y).Byte(s4).Byte(s5);

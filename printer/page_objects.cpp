@@ -5,6 +5,7 @@
 #include "imaging/barcode.h"
 #include "imaging/qr_render.h"
 #include "base/text_encoding.h"
+#include "printer/argument_reasons.h"
 #include "printer/page_placement.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
@@ -37,7 +38,7 @@ PagePoint PlaceText(JX_HANDLE handle, int x, int y, const std::u16string &units,
 
 template <class Print>
 int DrawWideText(JX_HANDLE handle, int x, int y, const uint16_t *text, Print print) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   std::u16string units(reinterpret_cast<const char16_t *>(text), WideLength(text));
   bool ok;
   PagePoint p = PlaceText(handle, x, y, units, &ok);
@@ -48,7 +49,7 @@ int DrawWideText(JX_HANDLE handle, int x, int y, const uint16_t *text, Print pri
 }  // namespace
 
 int JX_Page_DrawText(JX_HANDLE handle, int x, int y, const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   bool ok;
   PagePoint p = PlaceText(handle, x, y, DecodeEnvironmentText(text), &ok);
   if (!ok) return 0;
@@ -74,7 +75,7 @@ int JX_Page_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, const uint16_t *text
 // The bars' lower edge is the reference row: the readable text sits below
 // it for positions 2 and 3, above it for position 1.
 int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *data) {
-  if (data == nullptr) return 0;
+  if (data == nullptr) return NullArgument("data");
   PagePoint p{x, y};
   bool ok = WithHandle(handle, false, [&](Handle &h) {
     const TextLayoutState &l = PrinterOf(h).layout;
@@ -95,7 +96,7 @@ int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *da
 
 // y is the symbol's top row.
 int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   PagePoint p{x, y};
   bool ok = WithHandle(handle, false, [&](Handle &h) {
     const TextLayoutState &layout = PrinterOf(h).layout;

@@ -3,6 +3,7 @@
 // codes side by side (vendor US Q), and PDF417.
 #include <cstring>
 
+#include "printer/argument_reasons.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
 
@@ -28,7 +29,7 @@ constexpr uint8_t kQr = 0x31, kPdf417 = 0x30;
 
 // GS k 97 version level nL nH d1..dn
 int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   const size_t n = std::strlen(text);
   return SendSizedCommand(handle, 7, n, [&](CommandBytes &cmd) {
     cmd.Put({0x1D, 0x6B, 0x61}).Byte(version).Byte(level).U16LE(static_cast<int>(n & 0xFFFF)).Data(text, n);
@@ -38,7 +39,7 @@ int JX_Pos_PrintQRCode(JX_HANDLE handle, int version, int level, const char *tex
 // Module size, error correction (level 1..4 = L, M, Q, H as 30h..33h), store
 // the data, print it. No model is selected: the printer's default holds.
 int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   const size_t n = std::strlen(text);
   return SendSizedCommand(handle, 32, n, [&](CommandBytes &cmd) {
     PutSymbolFunction(cmd, kQr, 0x43, {Low8(size)});                // 1D 28 6B 03 00 31 43 size
@@ -50,7 +51,7 @@ int JX_Pos_PrintQRCodeUseEpsonCmd(JX_HANDLE handle, int size, int level, const c
 
 int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows, int module_width, int row_height,
                                          int error_level, int options, const char *text) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   const size_t n = std::strlen(text);
   return SendSizedCommand(handle, 65, n, [&](CommandBytes &cmd) {
     PutSymbolFunction(cmd, kPdf417, 0x41, {Low8(columns)});                  // 1D 28 6B 03 00 30 41 columns
@@ -70,9 +71,10 @@ int JX_Pos_PrintPDF417BarcodeUseEpsonCmd(JX_HANDLE handle, int columns, int rows
 int JX_Pos_PrintDoubleQRCode(JX_HANDLE handle, int module_size, int first_x, int first_b, int first_a,
                              const char *first_text, int second_x, int second_b, int second_a,
                              const char *second_text) {
-  if (first_text == nullptr || second_text == nullptr) return 0;
+  if (first_text == nullptr) return NullArgument("first_text");
+  if (second_text == nullptr) return NullArgument("second_text");
   const size_t n1 = std::strlen(first_text), n2 = std::strlen(second_text);
-  if (n1 > kMaxCommandLength - 16) return 0;
+  if (n1 > kMaxCommandLength - 16) return CommandTooLong("first_text", n1, kMaxCommandLength - 16);
   return SendSizedCommand(handle, 16 + n1, n2, [&](CommandBytes &cmd) {
     cmd.Put({0x1F, 0x51, 0x02}).Byte(module_size);
     cmd.U16BE(first_x).U16BE(static_cast<int>(n1 & 0xFFFF)).Byte(first_a).Byte(first_b).Data(first_text, n1);

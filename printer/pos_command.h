@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "printer/argument_reasons.h"
 #include "printer/printer_state.h"
 #include "sdk/call_frame.h"
 
@@ -86,7 +87,7 @@ constexpr size_t kMaxCommandLength = 0x7FFFFFFF;
 // long to go out in one write.
 template <class Build>
 int SendSizedCommand(void *token, size_t overhead, size_t length, Build &&build) {
-  if (length > kMaxCommandLength - overhead) return 0;
+  if (length > kMaxCommandLength - overhead) return CommandTooLong("the data", length, kMaxCommandLength - overhead);
   CommandBytes cmd(overhead + length);
   build(cmd);
   return SendCommand(token, cmd.View());

@@ -1,6 +1,7 @@
 // Horizontal rule lines drawn by the printer (vendor GS '). One group draws
 // one segment on one dot row; the segments of a call go out in one write so
 // that no other command can land between the rows of a thick line.
+#include "printer/argument_reasons.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
 
@@ -24,7 +25,8 @@ int JX_Pos_PrintHorizontalLine(JX_HANDLE handle, int x1, int x2) {
 }
 
 int JX_Pos_PrintHorizontalLineSpecifyThickness(JX_HANDLE handle, int x1, int x2, int thickness) {
-  if (thickness <= 0 || thickness > kMaxLineThickness) return 0;
+  if (thickness <= 0 || thickness > kMaxLineThickness)
+    return InvalidArgument("thickness is %d; it must be 1 to %d dots", thickness, kMaxLineThickness);
   return WithHandle(handle, 0, [&](Handle &h) {
     CommandBytes cmd(7 * static_cast<size_t>(thickness));
     for (int row = 0; row < thickness; ++row) PutSegment(cmd, x1, x2);
@@ -36,8 +38,9 @@ int JX_Pos_PrintHorizontalLineSpecifyThickness(JX_HANDLE handle, int x1, int x2,
 // the arrays are never read beyond that.
 int JX_Pos_PrintMultipleHorizontalLinesAtOneRow(JX_HANDLE handle, int count, const int32_t *starts,
                                                  const int32_t *ends) {
-  if (count < 0) return 0;  // the arrays cannot hold a negative number of entries
-  if (count != 0 && (starts == nullptr || ends == nullptr)) return 0;
+  if (count < 0) return NegativeArgument("count", count);  // the arrays cannot hold a negative number of entries
+  if (count != 0 && starts == nullptr) return NullArgument("starts");
+  if (count != 0 && ends == nullptr) return NullArgument("ends");
   const int k = count & 0xFF;
   return WithHandle(handle, 0, [&](Handle &h) {
     CommandBytes cmd(3 + 4 * static_cast<size_t>(k));

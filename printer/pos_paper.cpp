@@ -1,4 +1,5 @@
 // Receipt paper movement: line and dot feeds and the cutter.
+#include "printer/argument_reasons.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"
 
@@ -12,7 +13,7 @@ int JX_Pos_FeedLine(JX_HANDLE handle, int lines) {
 // ESC J moves at most 255 dots, so a longer feed is a run of full steps and
 // then the remainder, which goes out even when it is 0.
 int JX_Pos_FeedDot(JX_HANDLE handle, int dots) {
-  if (dots < 0) return 0;  // ESC J cannot move paper backwards
+  if (dots < 0) return NegativeArgument("dots", dots);  // ESC J cannot move paper backwards
   return WithHandle(handle, 0, [&](Handle &h) {
     const std::array<uint8_t, 3> fullStep = {0x1B, 0x4A, 0xFF};  // ESC J 255
     for (int i = 0; i < dots / 255; ++i)

@@ -5,6 +5,8 @@
 
 #include "imaging/bit_image.h"
 #include "imaging/qr_render.h"
+#include "imaging/symbol_reasons.h"
+#include "printer/argument_reasons.h"
 #include "printer/raster_printing.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
@@ -13,17 +15,23 @@ using namespace rw;
 
 int JX_Pos_PrintQRCodeUseImageCmd(JX_HANDLE handle, const char *text, int version, int size, int level,
                                   int compression) {
-  if (text == nullptr) return 0;
+  if (text == nullptr) return NullArgument("text");
   return WithHandle(handle, 0, [&](Handle &h) {
     version = std::max(version, 0);
     size = std::max(size, 1);
     const int levelIndex = std::clamp(level, 1, 4) - 1;
     const int64_t side = int64_t{QrSymbolWidth(text, version, levelIndex)} * size;
-    if (side <= 0 || !ImageSizeAllowed(side, side)) return 0;
+    if (side <= 0) {
+      SetQrRefusedReason(text, version, levelIndex);
+      return 0;
+    }
+    if (!ImageSizeAllowed(side, side))
+      return InvalidArgument("a QR code of %lld dots a side is over the picture limit of %lld dots", static_cast<long long>(side),
+                             static_cast<long long>(kMaxImagePixels));
     std::vector<uint8_t> grey(static_cast<size_t>(side * side));
     int drawn = 0;
     if (!RenderQrGrey(text, version, levelIndex, size, grey.data(), static_cast<int64_t>(grey.size()), drawn))
-      return 0;
+      return InvalidArgument("a QR code of module size %d cannot be drawn (at most 1024)", size);
     // Ordered dither turns 00 into black and FF into white, dot for dot.
     const PixelSource source{grey.data(), static_cast<int64_t>(grey.size()), drawn, drawn, drawn,
                              kPixelGrey8};

@@ -24,8 +24,11 @@ struct PrinterState {
 // The handle's printer state, made on the first command that needs it.
 PrinterState &PrinterOf(Handle &h);
 
-// A receipt or label command, with the handle's command write time-out:
-// true when every byte reached the port.
+// Writes `bytes` whole within `timeoutMs`: true when every byte reached the
+// port, else false with the reason recorded (`what` names the bytes in it:
+// "the command").
+bool WriteWhole(Handle &h, std::span<const uint8_t> bytes, unsigned timeoutMs, const char *what);
+// A receipt or label command, with the handle's command write time-out.
 bool WriteCommand(Handle &h, std::span<const uint8_t> bytes);
 // A settings package, always with its own fixed time-out.
 bool WritePackage(Handle &h, std::span<const uint8_t> bytes);

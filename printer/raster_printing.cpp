@@ -4,19 +4,31 @@
 #include <span>
 
 #include "imaging/raster_blocks.h"
+#include "printer/argument_reasons.h"
 #include "printer/printer_state.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 
 namespace rw {
 
+bool KnownCompression(int compression) {
+  if (compression >= 0 && compression <= 2) return true;
+  InvalidArgument("compression is %d; it must be 0 (none), 1 (run length) or 2 (JBIG)", compression);
+  return false;
+}
+
 bool PrintBitImageAsRaster(Handle &h, BitImage &image, int compression) {
   const auto commands = BuildReceiptRasterCommands(image, compression);
-  return commands && WriteCommand(h, *commands);
+  if (!commands) {
+    InvalidArgument("a %dx%d picture (%d bytes a row) is too large for the raster commands of compression %d",
+                    image.width, image.height, image.bytesPerRow, compression);
+    return false;
+  }
+  return WriteCommand(h, *commands);
 }
 
 bool PrintPixelsAsRaster(Handle &h, const PixelSource &source, int binarization, int compression) {
-  if (compression < 0 || compression > 2) return false;
+  if (!KnownCompression(compression)) return false;
   auto image = PrintableBitImageFromPixels(source, binarization);
   return image && PrintBitImageAsRaster(h, *image, compression);
 }
@@ -25,16 +37,12 @@ bool PrintPixelsAsRaster(Handle &h, const PixelSource &source, int binarization,
 
 using namespace rw;
 
-namespace {
-
-bool KnownCompression(int compression) { return compression >= 0 && compression <= 2; }
-
-}  // namespace
-
 int JX_Pos_PrintRasterImageFromData(JX_HANDLE handle, int width, int height, const uint8_t *data, int data_size,
                                     int binarization, int compression) {
   return WithHandle(handle, 0, [&](Handle &h) {
-    if (data == nullptr || data_size <= 0 || !KnownCompression(compression)) return 0;
+    if (data == nullptr) return NullArgument("data");
+    if (data_size <= 0) return InvalidArgument("data_size is %d; it must be at least 1", data_size);
+    if (!KnownCompression(compression)) return 0;
     auto image = PrintableBitImageFromEncodedImage(std::span(data, size_t(data_size)), width, height, binarization);
     return image && PrintBitImageAsRaster(h, *image, compression) ? 1 : 0;
   });

@@ -8,6 +8,9 @@
 
 namespace rw {
 
+// True for the compression methods below; false, with the reason, otherwise.
+bool KnownCompression(int compression);
+
 // Builds the raster commands of `compression` (0 GS v 0 blocks, 1 run-length
 // rows, 2 JBIG blocks) for an image whose padding bits are clear and writes
 // them in one write through the handle's port. True when every byte went

@@ -1,5 +1,6 @@
 // Package layouts, then the two exported functions that send them through
 // the handle's port with their own fixed 10 s write time-out.
+#include "printer/argument_reasons.h"
 #include "printer/settings_packages.h"
 
 #include <cstring>
@@ -57,9 +58,16 @@ std::array<uint8_t, kHardwarePackageLength> BuildHardwareSettingsPackage(const H
 }
 
 std::optional<std::vector<uint8_t>> BuildWiFiPackage(std::string_view ssid, std::string_view passphrase) {
-  if (ssid.size() > kMaxWiFiFieldLength || passphrase.size() > kMaxWiFiFieldLength ||
-      ssid.size() + passphrase.size() > kMaxWiFiCredentialsLength)
+  if (ssid.size() > kMaxWiFiFieldLength || passphrase.size() > kMaxWiFiFieldLength) {
+    InvalidArgument("the %s is longer than the limit of %zu bytes",
+                    ssid.size() > kMaxWiFiFieldLength ? "SSID" : "passphrase", kMaxWiFiFieldLength);
     return std::nullopt;
+  }
+  if (ssid.size() + passphrase.size() > kMaxWiFiCredentialsLength) {
+    InvalidArgument("SSID and passphrase are %zu bytes together, over the limit of %zu",
+                    ssid.size() + passphrase.size(), kMaxWiFiCredentialsLength);
+    return std::nullopt;
+  }
 
   // Inner command: US w len ssid, then 03 01 len passphrase, or 00 00 00
   // for an open network.
@@ -99,7 +107,8 @@ int JX_Settings_Hardware_SetPrintSpeed(JX_HANDLE handle, int speed) {
 // The credentials are the caller's: they are sent as the package requires
 // and kept nowhere.
 int JX_Settings_WiFi_SetWiFiSSIDAndPassword(JX_HANDLE handle, const char *ssid, const char *passphrase) {
-  if (ssid == nullptr || passphrase == nullptr) return 0;
+  if (ssid == nullptr) return NullArgument("ssid");
+  if (passphrase == nullptr) return NullArgument("passphrase");
   return WithHandle(handle, 0, [&](Handle &h) {
     // Bounded scans: a string past the limits is refused without reading
     // further than one byte beyond what any package could carry.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/last_error.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 
@@ -63,7 +64,12 @@ int JX_Printer_GetPrinterLabelPositionAdjustmentInfo(JX_HANDLE handle, double *a
     // The third resolution value is the dots per unit; without it the dot
     // counts cannot be converted.
     const int third = s.resolution[2];
-    if (third == 0) return 0;
+    if (third == 0) {
+      SetLastError(ROLLWISE_E_NOT_SUPPORTED,
+                   "the printer has not reported its resolution (no type 1 status packet), so the adjustment's unit "
+                   "is unknown");
+      return 0;
+    }
     Put(a, static_cast<double>(s.labelAdjustA) / third);
     Put(b, static_cast<double>(s.labelAdjustB) / third);
     Put(time_ms, s.adjustmentTime);

@@ -1,11 +1,14 @@
 // Asking the printer for its state: the real-time status bytes and the
 // print result of everything sent so far.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "base/byte_order.h"
 #include "base/clock.h"
+#include "base/last_error.h"
 #include "printer/printer_state.h"
+#include "printer/status_reasons.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/status_push.h"
@@ -14,19 +17,19 @@ using namespace rw;
 
 namespace {
 
+using std::chrono::microseconds;
+
 constexpr unsigned kResendMs = 300;
 constexpr unsigned kAnswerReadMs = 1000;
-constexpr uint8_t kOffline = 0x08;
+// A waiting query wakes at once for received bytes, status packets and the
+// exit-query flag; a port closed underneath is noticed on this beat.
+constexpr microseconds kLookAgain(1000);
+// How long a query looks without sleeping after a request to which the
+// printer answers at once.
+constexpr microseconds kSpinAfterRequest(200);
 
 // A real-time status byte always has bit 1 and bit 4 set and bit 0 clear.
-bool IsStatusByte(uint8_t b) { return (b & 0x13) == 0x12; }
-
-// Takes up to n bytes from the ring, waiting at most `ms`.
-int TakeAnswer(Handle &h, uint8_t *out, int n, unsigned ms) {
-  return h.ring.Take(out, n, ms, -1, [&] { return h.IsOpen(); });
-}
-
-bool WriteAll(VqIO *port, const uint8_t *bytes, int n, unsigned timeout) { return port->Write(bytes, n, timeout) >= n; }
+bool IsStatusByte(uint8_t b) { return (b & ROLLWISE_RT_FIXED_MASK) == ROLLWISE_RT_FIXED_BITS; }
 
 unsigned Limit(int timeoutMs) { return timeoutMs > 0 ? static_cast<unsigned>(timeoutMs) : 0; }
 
@@ -41,90 +44,160 @@ struct ProcessIdRequest {
   }
 };
 
-// In status push mode the printer's own packets tell of errors and of a
-// lost link; answers with another id belong to an earlier query.
+// One query on one handle: its waits and the reasons it gives up.
+class Query {
+ public:
+  Query(Handle &h, unsigned timeoutMs) : h_(h), port_(h.Active()), T_(timeoutMs) {}
+
+  unsigned T() const { return T_; }
+  bool Open() const { return port_->IsOpened(); }
+  bool Cancelled() const { return exitQuery_.load() != 0; }
+
+  // Takes up to n bytes from the ring, waiting at most `ms`.
+  int Take(uint8_t *out, int n, unsigned ms) {
+    return h_.ring.Take(out, n, ms, -1, [&] { return h_.IsOpen(); });
+  }
+
+  bool Send(const uint8_t *bytes, int n, const char *what) {
+    if (!WriteWhole(h_, {bytes, static_cast<size_t>(n)}, T_, what)) return false;
+    sentAt_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  // Until something arrives or changes, at most `limit`.
+  void Wait(uint32_t seen, microseconds limit) {
+    const auto sinceRequest = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - sentAt_);
+    const microseconds spin = sinceRequest < kSpinAfterRequest ? kSpinAfterRequest - sinceRequest : microseconds(0);
+    h_.ring.WaitForChange(seen, std::min(limit, kLookAgain), spin);
+  }
+
+  int Closed() const {
+    SetLastError(ROLLWISE_E_CLOSED, "the port closed while the query waited for the printer");
+    return 0;
+  }
+  int CancelledReason() const {
+    SetLastError(ROLLWISE_E_CANCELLED, "the exit-query flag is set (JX_Pos_SetExitQueryCmd)");
+    return 0;
+  }
+  int TimedOut(const char *what) const {
+    SetLastError(ROLLWISE_E_TIMEOUT, "the printer did not answer %s within %u ms", what, T_);
+    return 0;
+  }
+
+ private:
+  Handle &h_;
+  VqIO *port_;
+  const std::atomic<int> &exitQuery_ = PrinterOf(h_).exitQuery;
+  unsigned T_;
+  std::chrono::steady_clock::time_point sentAt_{};
+};
+
+constexpr const char *kResultWhat = "the process-ID request (print result)";
+
+// In status push mode the printer's own packets tell of errors, of going
+// off-line and of a lost link; answers with another id belong to an
+// earlier query.
 int PrintResultWithPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
-  VqIO *port = h.Active();
-  const std::atomic<int> &exitQuery = PrinterOf(h).exitQuery;
+  Query q(h, T);
   h.ring.Clear();
-  if (!WriteAll(port, req.bytes, sizeof req.bytes, T)) return 0;
+  if (!q.Send(req.bytes, sizeof req.bytes, kResultWhat)) return 0;
   const Deadline deadline(T);
   for (;;) {
-    if (!port->IsOpened() || deadline.Exceeded() || exitQuery.load() != 0) return 0;
+    const uint32_t seen = h.ring.Changes();
+    if (!q.Open()) return q.Closed();
+    if (deadline.Exceeded()) return q.TimedOut(kResultWhat);
+    if (q.Cancelled()) return q.CancelledReason();
     HandleRef again(h.token);
-    if (!again) return 0;
+    if (!again) return q.Closed();
+    uint64_t error, info;
     {
       std::lock_guard lock(h.statusLock);
-      if (h.status.errorStatus != 0) return 0;
+      error = h.status.errorStatus;
+      info = h.status.infoStatus;
     }
-    if (!ConnectionAlive(h)) return 0;
+    if (error != 0) return SetPushedErrorReason(error);
+    if (info & ROLLWISE_INFO_OFFLINE) return SetPushedOfflineReason(info);
+    if (!ConnectionAlive(h)) return SetLinkLostReason(h);
     if (h.ring.Available() < 7) {
-      h.ring.WaitFor(7, 1);
+      const uint64_t elapsed = deadline.ElapsedMs();
+      q.Wait(seen, std::chrono::milliseconds(T >= elapsed ? T - elapsed + 1 : 1));
       continue;
     }
     uint8_t b;
-    if (TakeAnswer(h, &b, 1, kAnswerReadMs) != 1) return 0;
+    if (q.Take(&b, 1, kAnswerReadMs) != 1) return q.Closed();
     if (b != 0x37) continue;
     uint8_t six[6];
-    if (TakeAnswer(h, six, 6, kAnswerReadMs) != 6) return 0;
+    if (q.Take(six, 6, kAnswerReadMs) != 6) return q.Closed();
     if (!req.Matches(six)) continue;
-    return six[0] == 0x22 ? 1 : 0;
+    if (six[0] == 0x22) return 1;
+    return SetUnprintedReason(six[0]);
   }
 }
 
 // Without status packets the printer is asked for its real-time status
 // before the request and every 300 ms while waiting, and going off-line
-// ends the wait.
+// (the off-line bit of DLE EOT 1) ends the wait.
 int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   static const uint8_t kStatusRequest[] = {0x10, 0x04, 0x01};
-  VqIO *port = h.Active();
-  const std::atomic<int> &exitQuery = PrinterOf(h).exitQuery;
+  static constexpr const char *kStatusWhat = "the real-time status request (DLE EOT 1)";
+  Query q(h, T);
 
   h.ring.Clear();
   const Deadline statusWait(T);
   uint64_t sent = 0;
   int status = -1;
-  while (status < 0 && port->IsOpened()) {
+  while (status < 0) {
+    const uint32_t seen = h.ring.Changes();
+    if (!q.Open()) return q.Closed();
+    if (q.Cancelled()) return q.CancelledReason();
     const uint64_t elapsed = statusWait.ElapsedMs();
-    if (elapsed >= T) return 0;
+    if (elapsed >= T) return q.TimedOut(kStatusWhat);
     if (sent < elapsed / kResendMs + 1) {
-      if (!WriteAll(port, kStatusRequest, sizeof kStatusRequest, T)) return 0;
+      if (!q.Send(kStatusRequest, sizeof kStatusRequest, kStatusWhat)) return 0;
       ++sent;
-    }
-    // Wait for a byte no longer than the next resend or the end of T.
-    const uint64_t nextSend = sent * kResendMs;
-    const uint64_t wait = std::min<uint64_t>({kAnswerReadMs, nextSend - elapsed, T - elapsed});
-    uint8_t b;
-    if (TakeAnswer(h, &b, 1, static_cast<unsigned>(wait)) == 1 && IsStatusByte(b)) status = b;
-  }
-  if (status < 0 || (status & kOffline)) return 0;
-
-  h.ring.Clear();
-  if (!WriteAll(port, req.bytes, sizeof req.bytes, T)) return 0;
-  const Deadline resultWait(T);
-  sent = 0;
-  while (port->IsOpened()) {
-    const uint64_t elapsed = resultWait.ElapsedMs();
-    if (elapsed > T || exitQuery.load() != 0) return 0;
-    if (sent < elapsed / kResendMs) {
-      if (!WriteAll(port, kStatusRequest, sizeof kStatusRequest, T)) return 0;
-      ++sent;
-    }
-    if (h.ring.Available() == 0) {
-      h.ring.WaitFor(1, 1);
       continue;
     }
     uint8_t b;
-    if (TakeAnswer(h, &b, 1, kAnswerReadMs) != 1) continue;
+    if (h.ring.Available() > 0) {
+      if (q.Take(&b, 1, kAnswerReadMs) == 1 && IsStatusByte(b)) status = b;
+      continue;
+    }
+    // No longer than the next resend or the end of T.
+    const uint64_t wait = std::min<uint64_t>(sent * kResendMs, T) - elapsed;
+    q.Wait(seen, std::chrono::milliseconds(std::max<uint64_t>(wait, 1)));
+  }
+  if (status & ROLLWISE_RT1_OFFLINE) return SetRealTimeOfflineReason(status);
+
+  h.ring.Clear();
+  if (!q.Send(req.bytes, sizeof req.bytes, kResultWhat)) return 0;
+  const Deadline resultWait(T);
+  sent = 0;
+  for (;;) {
+    const uint32_t seen = h.ring.Changes();
+    if (!q.Open()) return q.Closed();
+    const uint64_t elapsed = resultWait.ElapsedMs();
+    if (elapsed > T) return q.TimedOut(kResultWhat);
+    if (q.Cancelled()) return q.CancelledReason();
+    if (sent < elapsed / kResendMs) {
+      if (!q.Send(kStatusRequest, sizeof kStatusRequest, kStatusWhat)) return 0;
+      ++sent;
+    }
+    if (h.ring.Available() == 0) {
+      const uint64_t nextSend = (sent + 1) * kResendMs;
+      q.Wait(seen, std::chrono::milliseconds(std::min<uint64_t>(nextSend, T + 1) - elapsed));
+      continue;
+    }
+    uint8_t b;
+    if (q.Take(&b, 1, kAnswerReadMs) != 1) continue;
     if (b == 0x37) {
       uint8_t six[6];
-      if (TakeAnswer(h, six, 6, kAnswerReadMs) != 6) continue;
-      if (six[0] != 0x22) return 0;
-      return req.Matches(six) ? 1 : 0;
+      if (q.Take(six, 6, kAnswerReadMs) != 6) continue;
+      if (!req.Matches(six)) return SetOtherProcessReason(req.id, six);
+      if (six[0] != 0x22) return SetUnprintedReason(six[0]);
+      return 1;
     }
-    if (IsStatusByte(b) && (b & kOffline)) return 0;
+    if (IsStatusByte(b) && (b & ROLLWISE_RT1_OFFLINE)) return SetRealTimeOfflineReason(b);
   }
-  return 0;
 }
 
 }  // namespace
@@ -132,26 +205,30 @@ int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
 int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
   return WithHandle(handle, 0, [&](Handle &h) {
     static const uint8_t kRequest[] = {0x10, 0x04, 0x01, 0x10, 0x04, 0x02, 0x10, 0x04, 0x03, 0x10, 0x04, 0x04};
-    const unsigned T = Limit(timeout_ms);
-    VqIO *port = h.Active();
+    static constexpr const char *kWhat = "the real-time status request (DLE EOT 1 to 4)";
+    Query q(h, Limit(timeout_ms));
+    const unsigned T = q.T();
     h.ring.Clear();
     const Deadline deadline(T);
     uint64_t sent = 0;
-    while (port->IsOpened()) {
-      const uint64_t elapsed = deadline.ElapsedMs();
-      if (elapsed >= T) return 0;
-      if (sent < elapsed / kResendMs + 1) {
-        if (!WriteAll(port, kRequest, sizeof kRequest, T)) return 0;
-        ++sent;
-      }
+    for (;;) {
+      const uint32_t seen = h.ring.Changes();
+      if (!q.Open()) return q.Closed();
       if (h.ring.Available() >= 4) {
         uint8_t b[4];
-        if (TakeAnswer(h, b, 4, kAnswerReadMs) != 4) return 0;
+        if (q.Take(b, 4, kAnswerReadMs) != 4) return q.Closed();
         return static_cast<int>(Le32(b));
       }
-      h.ring.WaitFor(4, 1);
+      const uint64_t elapsed = deadline.ElapsedMs();
+      if (elapsed >= T) return q.TimedOut(kWhat);
+      if (sent < elapsed / kResendMs + 1) {
+        if (!q.Send(kRequest, sizeof kRequest, kWhat)) return 0;
+        ++sent;
+        continue;
+      }
+      const uint64_t nextSend = std::min<uint64_t>(sent * kResendMs, T);
+      q.Wait(seen, std::chrono::milliseconds(std::max<uint64_t>(nextSend - elapsed, 1)));
     }
-    return 0;
   });
 }
 
@@ -166,6 +243,8 @@ int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms) {
 int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag) {
   return WithHandle(handle, 0, [&](Handle &h) {
     PrinterOf(h).exitQuery.store(flag);
+    // A query waiting on the handle sees the flag now, not on its next beat.
+    h.ring.Nudge();
     return 1;
   });
 }

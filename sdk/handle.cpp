@@ -1,6 +1,7 @@
 #include "sdk/handle.h"
 
 #include <cstring>
+#include <thread>
 
 #include "port/thread_io.h"
 
@@ -18,6 +19,7 @@ void HandleRing::Append(const uint8_t *bytes, int count) {
       data_[write_] = bytes[i];
       write_ = next;
     }
+    changes_.fetch_add(1, std::memory_order_release);
   }
   arrived_.notify_all();
 }
@@ -41,11 +43,26 @@ int HandleRing::Available() {
   return static_cast<int>((write_ + kCapacity - read_) % kCapacity);
 }
 
-bool HandleRing::WaitFor(int count, unsigned ms) {
+void HandleRing::Nudge() {
+  {
+    std::lock_guard lock(mutex_);
+    changes_.fetch_add(1, std::memory_order_release);
+  }
+  arrived_.notify_all();
+}
+
+void HandleRing::WaitForChange(uint32_t seen, std::chrono::microseconds limit, std::chrono::microseconds spin) {
+  using namespace std::chrono;
+  const auto start = steady_clock::now();
+  const auto spinUntil = start + std::min(limit, spin);
+  while (Changes() == seen) {
+    if (steady_clock::now() >= spinUntil) break;
+    std::this_thread::yield();
+  }
+  // The count changes under the lock, so a change between the look and
+  // the wait is not missed.
   std::unique_lock lock(mutex_);
-  return arrived_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-    return static_cast<int>((write_ + kCapacity - read_) % kCapacity) >= count;
-  });
+  arrived_.wait_until(lock, start + limit, [&] { return Changes() != seen; });
 }
 
 void HandleRing::Clear() {

@@ -53,9 +53,15 @@ class HandleRing {
   int Take(uint8_t *out, int count, unsigned timeoutMs, int stop, StillOpen stillOpen);
   int Available();
   void Clear();
-  // Waits until at least `count` bytes are held or `ms` passed: the query
-  // loops' pause, ended early by arriving bytes.
-  bool WaitFor(int count, unsigned ms);
+  // What a waiting status query may care about changes this count: bytes
+  // appended, and every Nudge (a status packet applied, the exit-query flag
+  // set). A query reads it before it looks, then waits for it to move.
+  uint32_t Changes() const { return changes_.load(std::memory_order_acquire); }
+  void Nudge();
+  // Waits until Changes() differs from `seen` or `limit` passed, looking
+  // without sleeping for the first `spin` of it: an answer that follows a
+  // request within microseconds comes sooner than a sleeping thread wakes.
+  void WaitForChange(uint32_t seen, std::chrono::microseconds limit, std::chrono::microseconds spin);
 
  private:
   int TakeLocked(uint8_t *out, int count, int stop, bool *stopped);
@@ -63,6 +69,7 @@ class HandleRing {
   uint32_t read_ = 0, write_ = 0;
   std::mutex mutex_;
   std::condition_variable arrived_;
+  std::atomic<uint32_t> changes_{0};
 };
 
 // Where a handle's completed maintenance packets go: the maintenance layer

@@ -77,6 +77,8 @@ void ApplyPacket(Handle &h, void *token, const StatusPacket &packet) {
     printed = h.status.printedCounter;
     received = h.status.receivedCounter;
   }
+  // A status query waiting on this handle judges the new status at once.
+  h.ring.Nudge();
   Events &events = GlobalEvents();
   switch (ev) {
     case StatusEvent::Status: events.status.Fire(token, error, info); break;

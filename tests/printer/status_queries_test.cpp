@@ -21,6 +21,10 @@ JX_HANDLE OpenTcp(rwtest::VPrinterProcess &vp, int push) {
   return JX_Port_OpenTcp(nullptr, "127.0.0.1", vp.TcpPort(), 3000, push);
 }
 
+bool ReasonIs(int code, const char *words) {
+  return rollwise_last_error() == code && std::string(rollwise_last_error_message()).find(words) != std::string::npos;
+}
+
 struct HandleCloser {
   JX_HANDLE h;
   ~HandleCloser() {
@@ -62,11 +66,12 @@ TEST(RealTimeStatus, SilentPrinterTimesOut) {
   EXPECT_EQ(JX_Pos_QueryRTStatus(h.h, 700), 0);
   EXPECT_GE(Clock::now() - start, 690ms);
   EXPECT_LT(Clock::now() - start, 1500ms);
+  EXPECT_TRUE(ReasonIs(ROLLWISE_E_TIMEOUT, "DLE EOT 1 to 4) within 700 ms")) << rollwise_last_error_message();
   EXPECT_EQ(JX_Pos_QueryRTStatus(nullptr, 100), 0);
 }
 
 // Both procedures: 1 once everything before the query was printed, 0 when
-// the printer cannot print it.
+// the printer cannot print it, with the status that ended the wait.
 TEST(PrintResult, ConfirmsPrintingAndFailsWhenThePrinterCannot) {
   for (int push : {0, 1}) {
     SCOPED_TRACE(push ? "status push" : "no status push");
@@ -81,30 +86,37 @@ TEST(PrintResult, ConfirmsPrintingAndFailsWhenThePrinterCannot) {
     auto start = Clock::now();
     EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 5000), 1);
     EXPECT_GE(Clock::now() - start, 350ms);
+    EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_OK);
 
     ASSERT_EQ(JX_Port_Write(h.h, text.data(), static_cast<int>(text.size()), 2000), 2000);
     EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 150), 0) << "too short a wait";
+    EXPECT_TRUE(ReasonIs(ROLLWISE_E_TIMEOUT, "150 ms")) << rollwise_last_error_message();
     ASSERT_EQ(vp.Control("wait-printed 3000"), "ok");
 
-    ASSERT_EQ(vp.Control("error 0x4"), "ok");
+    ASSERT_EQ(vp.Control("paper-out on"), "ok");
     if (push) std::this_thread::sleep_for(200ms);  // the error arrives by packet
     start = Clock::now();
     EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 3000), 0);
     EXPECT_LT(Clock::now() - start, 1500ms) << "an error ends the wait at once";
-    ASSERT_EQ(vp.Control("error 0"), "ok");
+    // With status push the error word names it; the real-time answer only
+    // says off-line.
+    EXPECT_TRUE(push ? ReasonIs(ROLLWISE_E_PRINTER_ERROR, "paper out") : ReasonIs(ROLLWISE_E_OFFLINE, "DLE EOT 1"))
+        << rollwise_last_error_message();
+    ASSERT_EQ(vp.Control("paper-out off"), "ok");
+    ASSERT_EQ(vp.Control("wait-printed 3000"), "ok");
+    std::this_thread::sleep_for(200ms);  // let the printer's answer to the abandoned query arrive
 
-    if (!push) {
-      // Going off-line while the query waits ends it too.
-      ASSERT_EQ(JX_Port_Write(h.h, text.data(), static_cast<int>(text.size()), 2000), 2000);
-      std::thread later([&] {
-        std::this_thread::sleep_for(100ms);
-        vp.Control("offline on");
-      });
-      start = Clock::now();
-      EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 5000), 0);
-      EXPECT_LT(Clock::now() - start, 1500ms);
-      later.join();
-    }
+    // Going off-line while the query waits ends it too.
+    ASSERT_EQ(JX_Port_Write(h.h, text.data(), static_cast<int>(text.size()), 2000), 2000);
+    std::thread later([&] {
+      std::this_thread::sleep_for(100ms);
+      vp.Control("offline on");
+    });
+    start = Clock::now();
+    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 5000), 0);
+    EXPECT_LT(Clock::now() - start, 1500ms);
+    EXPECT_TRUE(ReasonIs(ROLLWISE_E_OFFLINE, "off-line")) << rollwise_last_error_message();
+    later.join();
   }
 }
 
@@ -132,35 +144,35 @@ TEST(PrintResult, ProcessIdsCountModuloTen) {
 TEST(PrintResult, ExitFlagEndsQueriesUntilCleared) {
   for (int push : {0, 1}) {
     SCOPED_TRACE(push ? "status push" : "no status push");
-    rwtest::VPrinterProcess vp({"--offline"});
+    rwtest::VPrinterProcess vp({"--print-speed", "2000"});
     ASSERT_TRUE(vp.Ready());
     HandleCloser h{OpenTcp(vp, push)};
     ASSERT_NE(h.h, nullptr);
-    ASSERT_EQ(vp.Control("offline off"), "ok");
-    ASSERT_EQ(vp.Control("offline on"), "ok");  // nothing gets printed now
+    std::vector<uint8_t> text(2000, 'x');  // a second of printing
+    ASSERT_EQ(JX_Port_Write(h.h, text.data(), static_cast<int>(text.size()), 2000), 2000);
 
-    if (push) {
-      // Set from another thread while the query waits.
-      std::thread stopper([&] {
-        std::this_thread::sleep_for(200ms);
-        JX_Pos_SetExitQueryCmd(h.h, 1);
-      });
-      auto start = Clock::now();
-      EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 10000), 0);
-      EXPECT_LT(Clock::now() - start, 1s);
-      stopper.join();
-    } else {
-      EXPECT_EQ(JX_Pos_SetExitQueryCmd(h.h, 1), 1);
-    }
-    ASSERT_EQ(vp.Control("offline off"), "ok");
+    // Set from another thread while the query waits: it ends at once.
+    Clock::time_point setAt;
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(200ms);
+      setAt = Clock::now();
+      JX_Pos_SetExitQueryCmd(h.h, 1);
+    });
+    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 10000), 0);
+    const auto returnedAt = Clock::now();
+    stopper.join();
+    EXPECT_LT(returnedAt - setAt, 100ms);
+    EXPECT_TRUE(ReasonIs(ROLLWISE_E_CANCELLED, "exit-query flag")) << rollwise_last_error_message();
+
     auto start = Clock::now();
     EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 5000), 0) << "the flag stays set";
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, 200ms);
+    EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_CANCELLED);
     EXPECT_EQ(JX_Pos_SetExitQueryCmd(h.h, 0), 1);
     // The abandoned request is still answered; without status push an
     // answer with another id would end the next query, so let it arrive
     // first (each query starts by discarding what waits).
-    ASSERT_EQ(vp.Control("wait-printed 2000"), "ok");
+    ASSERT_EQ(vp.Control("wait-printed 3000"), "ok");
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 5000), 1);
   }
