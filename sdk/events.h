@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/last_error.h"
 #include "rollwise.h"
 
 namespace rw {
@@ -51,9 +52,13 @@ class EventList {
   }
   // Lets hot paths skip all work when nobody listens.
   bool Empty() const { return size_.load(std::memory_order_acquire) == 0; }
+  // The firing thread's failure reason is its caller's (a written event
+  // fires inside JX_Port_Write): what the callbacks' own calls record is
+  // gone when they return.
   template <class... Args>
   void Fire(Args... args) {
     if (Empty()) return;
+    LastErrorKeeper keep;
     std::lock_guard lock(mutex_);
     CallbackScope scope;
     for (auto &s : subs_) s.fn(args..., s.priv);
