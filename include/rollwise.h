@@ -255,7 +255,8 @@ JX_API int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text
  *  NULL) binds the local side. A `timeout_ms` above 0 bounds the connect;
  *  0 leaves it to the system. With `status_push_mode` nonzero the printer is
  *  switched into pushing status packets first, and the open fails when it
- *  does not answer that handshake within about 6 s. Fires the opened or
+ *  does not answer that handshake: six rounds of 1 s, so NULL after 6.0 s
+ *  (measured), the connection then cut at once. Fires the opened or
  *  open-failed event; a connection the printer resets closes itself. */
 JX_API JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int port, int timeout_ms,
                                  int status_push_mode);

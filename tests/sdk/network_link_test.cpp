@@ -24,6 +24,7 @@ struct PortEvents {
   std::mutex m;
   std::condition_variable cv;
   std::vector<std::pair<JX_HANDLE, std::string>> opened, failed;
+  std::vector<int> failedReasons;  // the reason each open-failed callback finds
   std::vector<JX_HANDLE> closed;
   std::vector<uint64_t> errors;
 
@@ -43,6 +44,7 @@ void OnOpened(JX_HANDLE h, const char *name, void *) {
 void OnFailed(JX_HANDLE h, const char *name, void *) {
   std::lock_guard lock(g_events->m);
   g_events->failed.emplace_back(h, name ? name : "");
+  g_events->failedReasons.push_back(rollwise_last_error());
   g_events->cv.notify_all();
 }
 void OnClosed(JX_HANDLE h, void *) {
@@ -153,12 +155,16 @@ TEST_F(NetworkLink, HandshakeAgainstASilentPeerFailsTheOpen) {
   handle = Open(vp, 1);
   auto took = Clock::now() - start;
   EXPECT_EQ(handle, nullptr);
-  // Six rounds of one second, then the close of the port gives the silent
-  // peer its three seconds.
-  EXPECT_GE(took, 8900ms);
-  EXPECT_LT(took, 10500ms);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_HANDSHAKE);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("6 rounds of 1000 ms"), std::string::npos)
+      << rollwise_last_error_message();
+  // Six rounds of one second; the port then closes at once, owing a
+  // printer that never answered no goodbye (measured: 6.0 s).
+  EXPECT_GE(took, 5900ms);
+  EXPECT_LT(took, 7500ms);
   ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 2s));
   EXPECT_EQ(events.failed[0], std::make_pair(JX_HANDLE{nullptr}, std::string("127.0.0.1")));
+  EXPECT_EQ(events.failedReasons[0], ROLLWISE_E_HANDSHAKE) << "the open-failed callback finds the open's reason";
   EXPECT_TRUE(events.opened.empty());
   EXPECT_TRUE(events.closed.empty()) << "the automatic close is not given yet when the handshake fails";
 }
