@@ -247,6 +247,10 @@ TEST_F(NetworkLink, HostNamesResolve) {
 TEST_F(NetworkLink, UnknownHostFailsWithTheOpenFailedEvent) {
   if (!rwtest::RunInPrivateNetwork()) return;
   EXPECT_EQ(JX_Port_OpenTcp(nullptr, "no-such-printer.invalid", 9100, 2000, 0), nullptr);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_NAME_NOT_RESOLVED);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("\"no-such-printer.invalid\" was not resolved: "),
+            std::string::npos)
+      << rollwise_last_error_message();
   ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 2s));
   EXPECT_EQ(events.failed[0].second, "no-such-printer.invalid");
 }
