@@ -4,10 +4,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -255,6 +257,25 @@ TEST(FailureReasons, EventsAndLoggerSayWhatIsWrong) {
   EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_OK);
   EXPECT_EQ(JX_Port_RemoveOnPortOpenedEvent(&Noop), 1);
   std::remove(file.c_str());
+}
+
+// The README's example, run as written against a port nobody listens on.
+TEST(FailureReasons, TheReadmeExampleTellsARefusedConnection) {
+  const std::string port = std::to_string(ClosedLoopbackPort(SOCK_STREAM));
+  const std::string command = std::string(WHY_FAILED) + " 127.0.0.1 " + port + " 2>&1";
+  FILE *out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char chunk[256];
+  while (size_t n = std::fread(chunk, 1, sizeof chunk, out)) text.append(chunk, n);
+  const int status = ::pclose(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text;
+  EXPECT_NE(text.find("[rollwise 2] rollwise: connection refused: the printer at 127.0.0.1:" + port), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("open failed: connection refused (5): the printer at 127.0.0.1:" + port +
+                      " refused the connection"),
+            std::string::npos)
+      << text;
 }
 
 // A written callback's own failing calls stay its own: the caller of the
