@@ -107,8 +107,8 @@ void *FinishPortOpen(void *token, const char *name) {
     if (h) pending = h->pending;
   }
   // Subscribers hear of the open on their own thread; the open never waits
-  // for them.
-  // The open-failed callbacks find the open's reason as their thread's own.
+  // for them. The open-failed callbacks find the open's reason as their
+  // thread's own.
   std::string nameCopy = name ? name : "";
   bool started = StartLibraryThread([token, nameCopy = std::move(nameCopy), pending,
                                      reason = token ? Reason{} : CurrentReason()] {

@@ -35,7 +35,7 @@ bool RunStatusPushHandshake(Handle &h) {
   };
   // What the printer last said, for the reason of a handshake that failed.
   uint16_t answer = 0, version = 0;
-  const Deadline started(0);
+  const uint64_t startedMs = MonotonicMs();
   for (int round = 0; round < StatusPush::kRounds; ++round) {
     send(kClearBuffer, sizeof kClearBuffer);
     send(kClearBuffer, sizeof kClearBuffer);
@@ -61,20 +61,20 @@ bool RunStatusPushHandshake(Handle &h) {
       return false;
     }
   }
-  if (answer == expected)
+  // An answer of 0 is what a printer that never answered leaves.
+  if (answer == 0)
+    SetLastError(ROLLWISE_E_HANDSHAKE, "%s did not answer the status push handshake: %d rounds of %u ms, %llu ms in all",
+                 port->DeviceName(), StatusPush::kRounds, StatusPush::kRoundWaitMs,
+                 static_cast<unsigned long long>(MonotonicMs() - startedMs));
+  else if (answer == expected)
     SetLastError(ROLLWISE_E_BAD_REPLY,
                  "%s answered the status push handshake but reports protocol version %u; version %u or later is "
                  "needed",
                  port->DeviceName(), version, StatusPush::kMinProtocolVersion);
-  else if (answer != 0)
+  else
     SetLastError(ROLLWISE_E_BAD_REPLY,
                  "%s gave the wrong answer %04Xh (expected %04Xh) to the status push handshake in %d rounds of %u ms",
                  port->DeviceName(), answer, expected, StatusPush::kRounds, StatusPush::kRoundWaitMs);
-  else
-    SetLastError(ROLLWISE_E_HANDSHAKE,
-                 "%s did not answer the status push handshake: %d rounds of %u ms, %llu ms in all",
-                 port->DeviceName(), StatusPush::kRounds, StatusPush::kRoundWaitMs,
-                 static_cast<unsigned long long>(started.ElapsedMs()));
   return false;
 }
 

@@ -232,8 +232,10 @@ int VqComIO_posix::WriteDevice(const uint8_t *buffer, int count, unsigned timeou
   const int written = AsyncFileIOBase_posix::WriteDevice(buffer, count, limit);
   // The caller's time-out is not what ran out: say which one did.
   if (written >= 0 && written < count && limit < timeout)
-    SetLastError(ROLLWISE_E_TIMEOUT, "%s took %d of %d bytes in %u ms, the most %d bytes may take on this line",
-                 DeviceName(), written, count, limit, count);
+    SetLastError(ROLLWISE_E_TIMEOUT,
+                 "%s took %d of %d bytes within the serial write time-out of %u ms (the line's time for that many "
+                 "bytes)",
+                 DeviceName(), written, count, limit);
   return written;
 }
 
