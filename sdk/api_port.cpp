@@ -60,6 +60,9 @@ int ReadRing(JX_HANDLE handle, void *buffer, int count, unsigned timeout, int st
       SetLastError(ROLLWISE_E_CLOSED, "%s is closed; nothing is left to read", h.Active()->DeviceName());
     else if (!Receives(h.kind))
       SetLastError(ROLLWISE_E_NOT_SUPPORTED, "a %s handle receives nothing", PortKindName(h.kind));
+    else if (h.Active()->IsReadEnded())
+      SetLastError(ROLLWISE_E_CLOSED, "%s closed its side of the link; nothing is left to read",
+                   h.Active()->DeviceName());
     else
       SetLastError(ROLLWISE_E_TIMEOUT, "nothing arrived from %s within the read time-out of %u ms",
                    h.Active()->DeviceName(), timeout);

@@ -195,6 +195,9 @@ TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
   std::this_thread::sleep_for(300ms);
   uint8_t b;
   EXPECT_EQ(JX_Port_Read(handle, &b, 1, 200), 0);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_CLOSED);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("closed its side of the link"), std::string::npos)
+      << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_IsOpened(handle), 1);
   EXPECT_FALSE(events.WaitUntil([&] { return !events.closed.empty(); }, 300ms));
   auto start = Clock::now();
