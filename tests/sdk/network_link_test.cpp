@@ -200,6 +200,16 @@ TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
       << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_IsOpened(handle), 1);
   EXPECT_FALSE(events.WaitUntil([&] { return !events.closed.empty(); }, 300ms));
+  // The first bytes still leave; the printer's reset to them ends writing.
+  int written = 1;
+  for (int i = 0; i < 100 && written == 1; ++i) {
+    written = JX_Port_Write(handle, "x", 1, 200);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(written, -1);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_CLOSED);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("closed the connection"), std::string::npos)
+      << rollwise_last_error_message();
   auto start = Clock::now();
   EXPECT_EQ(JX_Port_Close(handle), 1);
   EXPECT_LT(Clock::now() - start, 1s) << "the printer has already closed its side";
