@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/last_error.h"
 #include "base/never_destroyed.h"
 #include "rollwise.h"
 
@@ -64,6 +65,8 @@ void Emit(LogLevel level, const char *line) {
     ToStandardError(level, line);
     return;
   }
+  // The handler's own calls leave the reason of the call being logged alone.
+  LastErrorKeeper keep;
   inHandler = true;
   slot.fn(static_cast<int>(level), trimmed, slot.user);
   inHandler = false;

@@ -1,7 +1,7 @@
 // The frame of every exported function: nothing throws across the C
-// boundary, and the calling thread's failure reason starts each call clear.
-// A failure that escapes the work becomes the function's failure value and
-// its reason.
+// boundary, and the calling thread's failure reason starts each call clear
+// and is logged as the call returns (base/last_error.h). A failure that
+// escapes the work becomes the function's failure value and its reason.
 #pragma once
 
 #include <new>
@@ -13,7 +13,7 @@ namespace rw {
 
 template <class R, class Fn>
 R Guarded(R failure, Fn &&fn) noexcept {
-  ClearLastError();
+  CallScope call;
   try {
     return fn();
   } catch (const std::bad_alloc &) {
@@ -26,7 +26,7 @@ R Guarded(R failure, Fn &&fn) noexcept {
 
 template <class Fn>
 void GuardedVoid(Fn &&fn) noexcept {
-  ClearLastError();
+  CallScope call;
   try {
     fn();
   } catch (const std::bad_alloc &) {

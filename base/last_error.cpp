@@ -5,29 +5,37 @@
 #include <cstring>
 
 #include "base/debug_channel.h"
-#include "rollwise.h"
 
 namespace rw {
 namespace {
 
 struct LastError {
   int code = ROLLWISE_E_OK;
+  // Recorded inside a call and not logged yet: the call's scope logs it.
+  bool unlogged = false;
   char message[512] = "";
 };
 
 thread_local LastError last;
+thread_local int callDepth = 0;
+thread_local unsigned recorded = 0;
 thread_local char systemReason[128];
 
+void Log() { DebugLog(LogLevel::kWarning, "rollwise: %s: %s\n", rollwise_error_name(last.code), last.message); }
+
 void Record(int code, const char *format, va_list args) {
+  ++recorded;
   last.code = code;
   std::vsnprintf(last.message, sizeof last.message, format, args);
-  DebugLog(LogLevel::kWarning, "rollwise: %s: %s\n", rollwise_error_name(code), last.message);
+  last.unlogged = callDepth > 0;
+  if (!last.unlogged) Log();
 }
 
 }  // namespace
 
 void ClearLastError() noexcept {
   last.code = ROLLWISE_E_OK;
+  last.unlogged = false;
   last.message[0] = '\0';
 }
 
@@ -48,9 +56,44 @@ void SetLastErrorIfNone(int code, const char *format, ...) noexcept {
 
 int LastErrorCode() noexcept { return last.code; }
 
+unsigned ReasonCount() noexcept { return recorded; }
+
 const char *SystemReason(int error) noexcept {
   // The GNU strerror_r returns its text, which may or may not be the buffer.
   return strerror_r(error, systemReason, sizeof systemReason);
+}
+
+CallScope::CallScope() noexcept {
+  ClearLastError();
+  ++callDepth;
+}
+
+CallScope::~CallScope() {
+  --callDepth;
+  if (!last.unlogged) return;
+  last.unlogged = false;
+  Log();
+}
+
+Reason CurrentReason() { return Reason{last.code, last.code == ROLLWISE_E_OK ? std::string() : last.message}; }
+
+void AdoptReason(const Reason &reason) noexcept {
+  last.code = reason.code;
+  last.unlogged = false;
+  std::snprintf(last.message, sizeof last.message, "%s", reason.message.c_str());
+}
+
+LastErrorKeeper::LastErrorKeeper() noexcept : code_(last.code), unlogged_(last.unlogged) {
+  if (code_ != ROLLWISE_E_OK) std::memcpy(message_, last.message, sizeof message_);
+}
+
+LastErrorKeeper::~LastErrorKeeper() {
+  last.code = code_;
+  last.unlogged = unlogged_;
+  if (code_ != ROLLWISE_E_OK)
+    std::memcpy(last.message, message_, sizeof message_);
+  else
+    last.message[0] = '\0';
 }
 
 }  // namespace rw

@@ -80,7 +80,10 @@ JX_API const char *JX_Library_Version(void);
 
 /** Sends a per-port diagnostic log of USB ports opened from now on to
  *  files in `directory` (created when missing; at most 4095 bytes are kept).
- *  NULL turns it off for ports opened afterwards. */
+ *  NULL turns it off for ports opened afterwards. The setting is kept in
+ *  any case, but an empty text (ROLLWISE_E_INVALID_ARGUMENT) or a path under
+ *  which no folder can be made or written (ROLLWISE_E_IO) is reported at
+ *  once, as the files themselves fail silently. */
 JX_API void JX_Logger_SetDebugLogToDir(const char *directory);
 /** Accepted for compatibility; has no effect. */
 JX_API void JX_Logger_SetDebugEnabled(int enabled);
@@ -90,7 +93,9 @@ JX_API void JX_Logger_SetLogToFile(int enabled);
 /* ======================================================================
  * Events. Subscriptions are process-wide: a callback is called for its
  * event on every handle, with the caller's private value last. Adding a
- * callback twice or adding NULL returns 0; removing an unknown one returns 0.
+ * callback twice or adding NULL returns 0; removing an unknown one returns 0
+ * (each with ROLLWISE_E_INVALID_ARGUMENT). A callback's own calls never
+ * change the reason of the call that fired it.
  * ====================================================================== */
 
 /* Threads. Where each event fires:
@@ -162,7 +167,17 @@ JX_API int JX_Printer_RemoveOnPrinterStatusEvent(JX_PrinterStatusCallback callba
 #define ROLLWISE_PORT_KIND_HEX_GENERATOR 131072 /**< JX_Port_OpenHexCmdGenerator */
 
 /* Threads: an open runs on the caller's thread and returns once the port
- * is open (a status push handshake included); see Events for its events. */
+ * is open (a status push handshake included); see Events for its events.
+ *
+ * A failed open leaves its reason, which the open-failed callbacks also
+ * find as their own: for TCP ROLLWISE_E_REFUSED, ROLLWISE_E_UNREACHABLE (no
+ * route, or no answer within the connect time-out: the sentence says which),
+ * ROLLWISE_E_NAME_NOT_RESOLVED, ROLLWISE_E_HANDSHAKE (no answer to the status
+ * push handshake) or ROLLWISE_E_BAD_REPLY (a wrong one); for devices and
+ * files ROLLWISE_E_OPEN_FAILED with the system's reason (a serial device
+ * held by another program says so); ROLLWISE_E_INVALID_ARGUMENT for a
+ * missing name, address or capacity; ROLLWISE_E_REGISTRY_FULL when all 100
+ * handles are open. */
 
 /** Collects written bytes in a buffer of `capacity` bytes (writes that do
  *  not fit whole fail). Of the events only the written event fires for this
@@ -196,10 +211,18 @@ JX_API int JX_Port_IsOpened(JX_HANDLE handle);
 /** Writes `count` bytes: bytes written (fewer on time-out), 0, or negative
  *  when the port refuses; -1 for an invalid handle. The bytes go out as
  *  one unit: writes from other threads wait, within their own time-out,
- *  and return 0 if it passes first. */
+ *  and return 0 if it passes first. Any result short of `count` is a
+ *  failure with its reason: ROLLWISE_E_TIMEOUT with the bytes taken and the
+ *  time-out, ROLLWISE_E_CLOSED, ROLLWISE_E_IO with the system's reason, or
+ *  ROLLWISE_E_INVALID_ARGUMENT (bad arguments, or a memory or hex buffer
+ *  too full to take the write). */
 JX_API int JX_Port_Write(JX_HANDLE handle, const void *buffer, int count, unsigned int timeout_ms);
 /** Reads up to `count` received bytes, waiting at most `timeout_ms`:
- *  bytes read, or -1 for an invalid handle or bad arguments. */
+ *  bytes read, or -1 for an invalid handle or bad arguments. Some bytes
+ *  are a success, even fewer than `count`; none (for a `count` above 0) is
+ *  a failure: ROLLWISE_E_TIMEOUT with the time-out, ROLLWISE_E_CLOSED, or
+ *  ROLLWISE_E_NOT_SUPPORTED for the file, memory and hex handles, which
+ *  receive nothing. */
 JX_API int JX_Port_Read(JX_HANDLE handle, void *buffer, int count, unsigned int timeout_ms);
 /** As JX_Port_Read, but stops after the byte equal to `stop_byte` (low
  *  8 bits), which is counted and kept. */
@@ -255,13 +278,16 @@ JX_API int JX_Port_WriteHexCmdGeneratorString(JX_HANDLE handle, const char *text
  *  NULL) binds the local side. A `timeout_ms` above 0 bounds the connect;
  *  0 leaves it to the system. With `status_push_mode` nonzero the printer is
  *  switched into pushing status packets first, and the open fails when it
- *  does not answer that handshake within about 6 s. Fires the opened or
+ *  does not answer that handshake: six rounds of 1 s, so NULL after 6.0 s
+ *  (measured), the connection then cut at once. Fires the opened or
  *  open-failed event; a connection the printer resets closes itself. */
 JX_API JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int port, int timeout_ms,
                                  int status_push_mode);
 /** 1 while the link is judged alive: the port is open and, in status push
  *  mode, a status packet arrived within the last 10 s (TCP) or 6 s (other
- *  ports). 0 otherwise or for an invalid handle. */
+ *  ports). 0 otherwise or for an invalid handle; its reason is
+ *  ROLLWISE_E_CLOSED, or ROLLWISE_E_TIMEOUT with how long the printer has
+ *  been silent. */
 JX_API int JX_Port_IsConnectionValid(JX_HANDLE handle);
 /** Opens a serial device: `name` without '/' is looked up under /dev
  *  ("ttyUSB0"), a path is used as given. Data bits 5-8 (others: 8), parity
@@ -274,9 +300,11 @@ JX_API int JX_Port_IsConnectionValid(JX_HANDLE handle);
 JX_API JX_HANDLE JX_Port_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits,
                                  int flow_control, int status_push_mode);
 /** Changes the line speed of an open serial handle: 1, or 0 (other handle
- *  kinds, closed port, or a rate the device refuses). */
+ *  kinds, closed port, or a rate the device refuses:
+ *  ROLLWISE_E_NOT_SUPPORTED with the system's reason). */
 JX_API int JX_Port_SetComBaudrate(JX_HANDLE handle, int baud_rate);
-/** The clear-to-send line is not read on this platform: always -1. */
+/** The clear-to-send line is not read on this platform: always -1
+ *  (ROLLWISE_E_NOT_SUPPORTED). */
 JX_API int JX_Port_GetComFlowControlCTSSignal(JX_HANDLE handle);
 
 /* ---- USB and parallel printers ---- */
@@ -1056,6 +1084,12 @@ JX_API int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag);
  * off from another thread makes a running exchange, block transfer, update
  * or flash read end with failure at once. Byte and 16-bit arguments use the
  * low bits of their int.
+ *
+ * Reasons: work off or a cancel flag set is ROLLWISE_E_CANCELLED; a reply
+ * that did not come is ROLLWISE_E_TIMEOUT, naming the request's cmd, para
+ * and receive time-out (of the last attempt); a closed port is
+ * ROLLWISE_E_CLOSED; a packet the port did not take whole carries the
+ * write's reason; a program file that cannot be read is ROLLWISE_E_IO. 
  *
  * Threads: an exchange runs on the caller's thread. The exchanges of one
  * handle share its queue of replies and empty it when they start: run one

@@ -3,12 +3,17 @@
 #include <ctime>
 
 #include "base/guarded.h"
+#include "base/last_error.h"
 #include "maintenance/scrambler.h"
 #include "rollwise.h"
 
 int JX_CRC_Encrypt(const void *source, int count, void *destination, int *seed) {
   return rw::Guarded(-1, [&] {
-    if (count < 0 || (count > 0 && (source == nullptr || destination == nullptr))) return -1;
+    if (count < 0 || (count > 0 && (source == nullptr || destination == nullptr))) {
+      rw::SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "%s", count < 0 ? "the count is negative"
+                       : source == nullptr ? "the source is null" : "the destination is null");
+      return -1;
+    }
     const int s = rw::ScramblerSeed(std::time(nullptr));
     const uint8_t key = rw::ScramblerKey(s);
     const auto *in = static_cast<const uint8_t *>(source);

@@ -1,10 +1,12 @@
 // The exported long maintenance operations.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "base/last_error.h"
 #include "maintenance/firmware_update.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
@@ -19,19 +21,46 @@ struct FileCloser {
   void operator()(std::FILE *f) const { std::fclose(f); }
 };
 
-// The whole regular file, or nothing when it is missing, empty, too large
-// or cannot be read completely.
+// The whole regular file, or nothing (and why) when it is missing, empty,
+// too large or cannot be read completely.
 std::vector<uint8_t> ReadProgramFile(const char *path) {
   std::vector<uint8_t> bytes;
-  if (path == nullptr || *path == '\0') return bytes;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
-  if (!f) return bytes;
-  struct stat st {};
-  if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kProgramFileLimit)
+  if (path == nullptr || *path == '\0') {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the program file path is %s", path ? "empty" : "null");
     return bytes;
+  }
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
+  if (!f) {
+    SetLastError(ROLLWISE_E_IO, "cannot open the program file %s: %s", path, SystemReason(errno));
+    return bytes;
+  }
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) != 0) {
+    SetLastError(ROLLWISE_E_IO, "cannot examine the program file %s: %s", path, SystemReason(errno));
+    return bytes;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kProgramFileLimit) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the program file %s is %s", path,
+                 !S_ISREG(st.st_mode) ? "not a regular file" : st.st_size <= 0 ? "empty" : "larger than 256 MiB");
+    return bytes;
+  }
   bytes.resize(static_cast<size_t>(st.st_size));
-  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) bytes.clear();
+  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+    SetLastError(ROLLWISE_E_IO, "the program file %s could not be read whole: %s", path, SystemReason(errno));
+    bytes.clear();
+  }
   return bytes;
+}
+
+// The buffer of `length` bytes is missing or the length negative: its
+// reason, and true.
+bool BadBuffer(const void *buffer, int length) {
+  if (length >= 0 && (buffer != nullptr || length == 0)) return false;
+  if (length < 0)
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the length %d is negative", length);
+  else
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the buffer is null for a length of %d bytes", length);
+  return true;
 }
 
 }  // namespace
@@ -42,8 +71,8 @@ int JX_Proto_StopAtBootBySenda(JX_HANDLE handle) {
 
 int JX_Proto_ReadFlash(JX_HANDLE handle, unsigned int address, void *buffer, int length, const int *cancel,
                        JX_ProtoProgressCallback progress, void *priv) {
-  if (length < 0 || (buffer == nullptr && length > 0)) return 0;
   return WithHandle(handle, 0, [&](Handle &h) {
+    if (BadBuffer(buffer, length)) return 0;
     std::vector<uint8_t> data;
     if (!ReadFlash(h, address, static_cast<uint32_t>(length), Progress{cancel, progress, priv}, &data)) return 0;
     if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
@@ -53,8 +82,8 @@ int JX_Proto_ReadFlash(JX_HANDLE handle, unsigned int address, void *buffer, int
 
 int JX_Proto_UpdateProgramFromData(JX_HANDLE handle, const void *program, int length, const int *cancel,
                                    JX_ProtoProgressCallback progress, void *priv) {
-  if (length < 0 || (program == nullptr && length > 0)) return 0;
   return WithHandle(handle, 0, [&](Handle &h) {
+    if (BadBuffer(program, length)) return 0;
     return UpdateProgram(h, static_cast<const uint8_t *>(program), static_cast<uint32_t>(length),
                          Progress{cancel, progress, priv})
                ? 1

@@ -3,6 +3,7 @@
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/network_open.h"
+#include "sdk/open_sequence.h"
 #include "sdk/serial_open.h"
 #include "sdk/usb_open.h"
 
@@ -10,7 +11,7 @@ using namespace rw;
 
 JX_HANDLE JX_Proto_OpenCom(const char *name, int baud_rate, int data_bits, int parity, int stop_bits) {
   return Guarded<void *>(nullptr, [&]() -> void * {
-    if (name == nullptr || *name == '\0') return nullptr;
+    if (name == nullptr || *name == '\0') return RefuseUnnamedOpen("the serial device name", name);
     return OpenSerialHandle(SerialSettings{name, baud_rate, data_bits, parity, stop_bits, 0}, 0);
   });
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/byte_order.h"
+#include "base/last_error.h"
 #include "maintenance/exchange.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
@@ -51,12 +52,33 @@ int LevelFromText(const char *s) {
   return static_cast<int>(negative ? -v : v);
 }
 
+// A count below 0, or data from nowhere: its reason, and true.
+bool BadData(const void *data, int length) {
+  if (length < 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the data length %d is negative", length);
+    return true;
+  }
+  if (data == nullptr && length > 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the data is null for a length of %d bytes", length);
+    return true;
+  }
+  return false;
+}
+
 // Two zero-terminated texts back to back; nothing when they do not fit the
 // printer's 256-byte field.
 int SendTwoTexts(JX_HANDLE handle, uint16_t cmd, const char *first, const char *second) {
-  if (first == nullptr || second == nullptr) return 0;
+  if (first == nullptr || second == nullptr) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the %s text is null", first == nullptr ? "first" : "second");
+    return 0;
+  }
   size_t a = strnlen(first, kNamePayloadLimit + 1), b = strnlen(second, kNamePayloadLimit + 1);
-  if (a + b + 2 > kNamePayloadLimit) return 0;
+  if (a + b + 2 > kNamePayloadLimit) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT,
+                 "the two texts take %zu bytes with their terminators; the printer's field holds %zu", a + b + 2,
+                 kNamePayloadLimit);
+    return 0;
+  }
   std::vector<uint8_t> data(first, first + a);
   data.push_back(0);
   data.insert(data.end(), second, second + b);
@@ -84,11 +106,13 @@ int JX_Proto_SendPackageAndRecvResponseWithRetry(JX_HANDLE handle, int sendhead,
                                                  int data_length, const void *data, unsigned int send_timeout_ms,
                                                  unsigned int recv_timeout_ms, int reply_size, void *reply,
                                                  int *reply_length, int max_attempts) {
-  if (reply_length) *reply_length = 0;
-  if (data_length < 0 || (data == nullptr && data_length > 0)) return 0;
-  Request r{static_cast<uint8_t>(sendhead), static_cast<uint16_t>(cmd), para, static_cast<const uint8_t *>(data),
-            static_cast<uint32_t>(data_length)};
-  return ExchangeExport(handle, r, send_timeout_ms, recv_timeout_ms, max_attempts, reply_size, reply, reply_length);
+  return Guarded(0, [&] {
+    if (reply_length) *reply_length = 0;
+    if (BadData(data, data_length)) return 0;
+    Request r{static_cast<uint8_t>(sendhead), static_cast<uint16_t>(cmd), para, static_cast<const uint8_t *>(data),
+              static_cast<uint32_t>(data_length)};
+    return ExchangeExport(handle, r, send_timeout_ms, recv_timeout_ms, max_attempts, reply_size, reply, reply_length);
+  });
 }
 
 int JX_Proto_CommunicationTest(JX_HANDLE handle, int sendhead, unsigned int send_timeout_ms,
@@ -129,10 +153,10 @@ int JX_Proto_SendDataWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned
                                const void *data_buffer, int packet_size, unsigned int packet_send_timeout_ms,
                                unsigned int packet_recv_timeout_ms, int max_retry) {
   uint16_t size = static_cast<uint16_t>(packet_size);
-  if (data_length < 0 || (data_buffer == nullptr && data_length > 0) || size == 0) return 0;
   Request block{static_cast<uint8_t>(sendhead), static_cast<uint16_t>(cmd), para,
                 static_cast<const uint8_t *>(data_buffer), static_cast<uint32_t>(data_length)};
   return WithHandle(handle, 0, [&](Handle &h) {
+    if (BadData(data_buffer, data_length)) return 0;
     Timing t{packet_send_timeout_ms, packet_recv_timeout_ms, max_retry};
     return BlockSendWithRetry(h, block, size, t) ? 1 : 0;
   });
@@ -141,9 +165,12 @@ int JX_Proto_SendDataWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned
 int JX_Proto_RecvDataWithRetry(JX_HANDLE handle, int sendhead, int cmd, unsigned int para,
                                unsigned int packet_send_timeout_ms, unsigned int packet_recv_timeout_ms,
                                int data_length, void *data_buffer, int *received_length, int max_retry) {
-  if (data_length < 0) return 0;
   Request block{static_cast<uint8_t>(sendhead), static_cast<uint16_t>(cmd), para, nullptr, 0};
   return WithHandle(handle, 0, [&](Handle &h) {
+    if (data_length < 0) {
+      SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the data length %d is negative", data_length);
+      return 0;
+    }
     std::vector<ReplyRecord> replies;
     Timing t{packet_send_timeout_ms, packet_recv_timeout_ms, max_retry};
     if (!BlockReceiveWithRetry(h, block, static_cast<uint32_t>(data_length), t, &replies)) return 0;

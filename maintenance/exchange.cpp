@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "base/last_error.h"
+
 namespace rw {
 namespace {
 
@@ -45,8 +47,13 @@ bool CollectGroup(std::deque<ReplyRecord> &queue, uint16_t cmd, PendingParas &pe
 
 uint32_t PacketCount(uint32_t total, uint32_t packetSize) { return total / packetSize + (total % packetSize ? 1 : 0); }
 
+// Each failed attempt records its own reason; the last one stands.
 template <class Attempt>
 bool WithRetry(Handle &h, int attempts, Attempt attempt) {
+  if (attempts <= 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "%d attempts: at least 1 is needed", attempts);
+    return false;
+  }
   MaintenanceState &m = MaintenanceOf(h);
   m.ClearReplies();
   for (int i = 0; i < attempts; ++i) {
@@ -54,12 +61,35 @@ bool WithRetry(Handle &h, int attempts, Attempt attempt) {
     if (attempt()) return true;
     m.Pause(kPauseAfterFailedAttemptMs);
   }
+  PortUsable(h);  // work turned off or the port closed during the last pause
+  return false;
+}
+
+// A wait for replies that did not end well: the port or the work flag
+// ended it, or the time ran out.
+bool WaitEnded(Handle &h, const char *what, uint16_t cmd, uint32_t para, unsigned timeout) {
+  if (PortUsable(h))
+    SetLastError(ROLLWISE_E_TIMEOUT, "no reply from %s to %s (cmd %04Xh, para %u) within the receive time-out of %u ms",
+                 h.Active()->DeviceName(), what, cmd, para, timeout);
   return false;
 }
 
 }  // namespace
 
-bool PortUsable(Handle &h) { return h.IsOpen() && MaintenanceOf(h).WorkEnabled(); }
+bool PortOpen(Handle &h) {
+  if (h.IsOpen()) return true;
+  SetLastError(ROLLWISE_E_CLOSED, "%s is closed", h.Active() ? h.Active()->DeviceName() : "the port");
+  return false;
+}
+
+bool PortUsable(Handle &h) {
+  if (!PortOpen(h)) return false;
+  if (!MaintenanceOf(h).WorkEnabled()) {
+    SetLastError(ROLLWISE_E_CANCELLED, "work on this handle is turned off (JX_Proto_SetWorkEnabled)");
+    return false;
+  }
+  return true;
+}
 
 bool SendPacket(Handle &h, const Request &r, unsigned timeout) {
   VqIO *port = h.Active();
@@ -72,7 +102,7 @@ bool SendPacket(Handle &h, const Request &r, unsigned timeout) {
 std::optional<ReplyRecord> Exchange(Handle &h, const Request &r, unsigned sendTimeout, unsigned recvTimeout) {
   if (!PortUsable(h) || !SendPacket(h, r, sendTimeout)) return std::nullopt;
   std::optional<ReplyRecord> reply;
-  MaintenanceOf(h).WaitFor(
+  const bool answered = MaintenanceOf(h).WaitFor(
       Ms(recvTimeout), [&] { return PortUsable(h); },
       [&](std::deque<ReplyRecord> &queue) {
         for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -84,6 +114,7 @@ std::optional<ReplyRecord> Exchange(Handle &h, const Request &r, unsigned sendTi
         }
         return false;
       });
+  if (!answered) WaitEnded(h, "the request", r.cmd, r.para, recvTimeout);
   return reply;
 }
 
@@ -97,9 +128,15 @@ std::optional<ReplyRecord> ExchangeWithRetry(Handle &h, const Request &r, const 
 }
 
 bool BlockSendWithRetry(Handle &h, const Request &block, uint16_t packetSize, const Timing &t) {
-  if (packetSize == 0) return false;
+  if (packetSize == 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "a packet size of 0 bytes (only the low 16 bits count)");
+    return false;
+  }
   const uint32_t total = block.length;
-  if (total > 0 && block.data == nullptr) return false;
+  if (total > 0 && block.data == nullptr) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the data is null for a block of %u bytes", total);
+    return false;
+  }
   return WithRetry(h, t.attempts, [&] {
     PendingParas pending{block.para, packetSize, PacketCount(total, packetSize)};
     for (uint32_t offset = 0; offset < total; offset += packetSize) {
@@ -111,8 +148,9 @@ bool BlockSendWithRetry(Handle &h, const Request &block, uint16_t packetSize, co
       if (!SendPacket(h, packet, t.sendTimeout)) return false;
     }
     return MaintenanceOf(h).WaitFor(
-        Ms(t.recvTimeout), [&] { return PortUsable(h); },
-        [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, nullptr); });
+               Ms(t.recvTimeout), [&] { return PortUsable(h); },
+               [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, nullptr); }) ||
+           WaitEnded(h, "a block packet", block.cmd, pending.Front(), t.recvTimeout);
   });
 }
 
@@ -131,8 +169,9 @@ bool BlockReceiveWithRetry(Handle &h, const Request &block, uint32_t length, con
       if (!SendPacket(h, request, t.sendTimeout)) return false;
     }
     return MaintenanceOf(h).WaitFor(
-        Ms(t.recvTimeout), [&] { return PortUsable(h); },
-        [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, &kept); });
+               Ms(t.recvTimeout), [&] { return PortUsable(h); },
+               [&](std::deque<ReplyRecord> &queue) { return CollectGroup(queue, block.cmd, pending, &kept); }) ||
+           WaitEnded(h, "a block request", block.cmd, pending.Front(), t.recvTimeout);
   });
   if (ok && replies) *replies = std::move(kept);
   return ok;

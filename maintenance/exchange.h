@@ -30,10 +30,14 @@ struct Timing {
   int attempts = 1;
 };
 
-// Valid handle (the caller holds it pinned), port open and work enabled.
+// The port is open; false records that it is closed.
+bool PortOpen(Handle &h);
+// Valid handle (the caller holds it pinned), port open and work enabled;
+// false records which of them failed.
 bool PortUsable(Handle &h);
 
-// True when the whole packet was written within `timeout`.
+// True when the whole packet was written within `timeout`; otherwise the
+// port's write left its reason.
 bool SendPacket(Handle &h, const Request &r, unsigned timeout);
 
 // One attempt: send, then wait for the matching reply.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/last_error.h"
 #include "maintenance/exchange.h"
 
 namespace rw {
@@ -53,7 +54,7 @@ void Progress::Report(const char *stage, uint32_t done, uint32_t total) const {
 }
 
 bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Progress &progress) {
-  if (!h.IsOpen()) return false;
+  if (!PortOpen(h)) return false;
   MaintenanceOf(h).SetWorkEnabled(true);
   if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramBegin, nullptr, 0}, kFixedTiming))
     return false;
@@ -66,6 +67,7 @@ bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Pro
       break;
     }
     if (progress.Canceled()) {
+      SetLastError(ROLLWISE_E_CANCELLED, "the update was cancelled after %u of %u bytes", sent, length);
       progress.Report(kStageWrite, "Canceled");
       return false;
     }
@@ -83,7 +85,7 @@ bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Pro
 }
 
 bool ReadFlash(Handle &h, uint32_t address, uint32_t length, const Progress &progress, std::vector<uint8_t> *out) {
-  if (!h.IsOpen()) return false;
+  if (!PortOpen(h)) return false;
   MaintenanceOf(h).SetWorkEnabled(true);
   std::vector<uint8_t> result;
   result.reserve(length);
@@ -94,6 +96,7 @@ bool ReadFlash(Handle &h, uint32_t address, uint32_t length, const Progress &pro
       break;
     }
     if (progress.Canceled()) {
+      SetLastError(ROLLWISE_E_CANCELLED, "the flash read was cancelled after %u of %u bytes", received, length);
       progress.Report(kStageRead, "Canceled");
       break;
     }
@@ -109,7 +112,11 @@ bool ReadFlash(Handle &h, uint32_t address, uint32_t length, const Progress &pro
       result.insert(result.end(), r.data.begin(), r.data.begin() + n);
       taken += n;
     }
-    if (taken == 0) break;
+    if (taken == 0) {
+      SetLastError(ROLLWISE_E_BAD_REPLY, "%s answered the flash read at %08Xh without data", h.Active()->DeviceName(),
+                   address + received);
+      break;
+    }
     received += taken;
   }
   if (result.size() < length) return false;

@@ -1,8 +1,11 @@
 #include "port/io.h"
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 
 #include "base/clock.h"
+#include "base/last_error.h"
 
 namespace rw {
 
@@ -24,11 +27,19 @@ void VqIO::SetClosedCallback(ClosedCallback fn, void *user) {
   closedFn_.store(fn);
 }
 
+void VqIO::SetDeviceName(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(deviceName_, sizeof deviceName_, format, args);
+  va_end(args);
+}
+
 void VqIO::ClearFlags() {
   SetOpened(false);
   SetBroken(false);
   SetReadEnded(false);
   SetReadCanceled(false);
+  closeAtOnce_.store(false, std::memory_order_release);
 }
 
 void VqIO::Close() {
@@ -63,19 +74,44 @@ VqIO::WriteTurn VqIO::TakeWriteTurn(unsigned timeout) {
   return WriteTurn(writeLock_, std::chrono::milliseconds(timeout));
 }
 
+int VqIO::RefuseWrite() const {
+  if (IsOpened())
+    SetLastError(ROLLWISE_E_IO, "%s failed and is closing; nothing was written", DeviceName());
+  else
+    SetLastError(ROLLWISE_E_CLOSED, "%s is closed; nothing was written", DeviceName());
+  return -1;
+}
+
 // The written callback runs once the turn is given back: a callback may
 // write to the port itself.
 int VqIO::Write(const uint8_t *buffer, int count, unsigned timeout) {
-  if (!CanWrite()) return -1;
-  if (count < 0 || (buffer == nullptr && count > 0)) return -1;
+  if (!CanWrite()) return RefuseWrite();
+  if (count < 0 || (buffer == nullptr && count > 0)) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "a write of %d bytes from %s: the count is negative or the buffer null",
+                 count, buffer ? "a buffer" : "a null buffer");
+    return -1;
+  }
   int result;
   {
     const Deadline asked = Deadline::ZeroMeansNever(timeout);
     WriteTurn turn = TakeWriteTurn(timeout);
-    if (!turn) return 0;  // another caller's write outlasted this one's time-out
+    if (!turn) {
+      // another caller's write outlasted this one's time-out
+      SetLastError(ROLLWISE_E_TIMEOUT, "another write held %s for the whole write time-out of %u ms", DeviceName(),
+                   timeout);
+      return 0;
+    }
     // The port may have closed while this caller waited for its turn.
-    if (!CanWrite()) return -1;
+    if (!CanWrite()) return RefuseWrite();
+    const unsigned recorded = ReasonCount();
     result = filter_ ? WriteFiltered(buffer, count, asked.LeftMs()) : WriteDevice(buffer, count, asked.LeftMs());
+    if (result < count && ReasonCount() == recorded) {
+      if (result < 0)
+        SetLastError(ROLLWISE_E_IO, "%s refused the write of %d bytes", DeviceName(), count);
+      else
+        SetLastError(ROLLWISE_E_TIMEOUT, "%s took %d of %d bytes before the write time-out of %u ms ran out",
+                     DeviceName(), result, count, timeout);
+    }
   }
   if (result > 0) {
     if (auto fn = writtenFn_.load()) fn(buffer, result, writtenUser_.load());

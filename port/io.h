@@ -43,22 +43,33 @@ class VqIO {
   // Closes once per open: a close that starts while another runs returns at
   // once, so the closed callback fires exactly once.
   void Close();
+  // The coming close owes the device nothing (the open that made the port
+  // failed): transports skip the wait a goodbye would take.
+  void SetCloseAtOnce() { closeAtOnce_.store(true, std::memory_order_release); }
   virtual int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) { return -1; }
   // Writes to the device and reports the written bytes. The caller's bytes
   // go out as one unit: no other write of this port starts before this one
-  // is done.
+  // is done. A result short of `count` leaves the calling thread's failure
+  // reason: the transport's own when it recorded one, else the time-out
+  // that ran out.
   int Write(const uint8_t *buffer, int count, unsigned timeout);
   virtual int ReadDevice(uint8_t *buffer, int count, unsigned timeout) { return -1; }
   // One device read; what it got goes to the received callback.
   int ReadAndNotify(uint8_t *buffer, int count, unsigned timeout);
 
+  // How failure sentences name the device ("the printer at 127.0.0.1:9100",
+  // "/dev/ttyUSB0"); the transport's open sets it.
+  const char *DeviceName() const { return deviceName_; }
+
  protected:
+  void SetDeviceName(const char *format, ...) __attribute__((format(printf, 2, 3)));
   void SetOpened(bool v) { opened_.store(v, std::memory_order_release); }
   void SetReadEnded(bool v) { readEnded_.store(v, std::memory_order_release); }
   void SetBroken(bool v) { broken_.store(v, std::memory_order_release); }
   void SetReadCanceled(bool v) { readCanceled_.store(v, std::memory_order_release); }
   // Every open starts here: all flags false.
   void ClearFlags();
+  bool CloseAtOnce() const { return closeAtOnce_.load(std::memory_order_acquire); }
   bool CanWrite() const { return IsOpened() && !IsBroken(); }
   bool CanRead() const { return IsOpened() && !IsBroken() && !IsReadEnded() && !IsReadCanceled(); }
 
@@ -71,6 +82,8 @@ class VqIO {
   using WriteTurn = std::unique_lock<WriteTurnMutex>;
   WriteTurn TakeWriteTurn(unsigned timeout);
   int WriteFiltered(const uint8_t *buffer, int count, unsigned timeout);
+  // The failure reason of a write the port did not take at all.
+  int RefuseWrite() const;
 
   std::atomic<ReceivedCallback> receivedFn_{nullptr};
   std::atomic<WrittenCallback> writtenFn_{nullptr};
@@ -84,7 +97,8 @@ class VqIO {
   WriteTurnMutex writeLock_;
   std::shared_ptr<const VqFilter> filter_;  // read and set in the write turn
 
-  std::atomic<bool> opened_{false}, broken_{false}, readEnded_{false}, readCanceled_{false};
+  std::atomic<bool> opened_{false}, broken_{false}, readEnded_{false}, readCanceled_{false}, closeAtOnce_{false};
+  char deviceName_[160] = "the port";
 };
 
 }  // namespace rw

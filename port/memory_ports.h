@@ -41,17 +41,21 @@ class BufferPort : public virtual VqIO {
   void Clear() { buffer_.Clear(); }
 
  protected:
+  // Records why `size` more bytes (of `unit`s) do not fit; returns -1.
+  int RefuseToFit(uint64_t size, const char *unit) const;
   FixedBuffer buffer_;
 };
 
 class VqMemoryIO : public BufferPort {
  public:
+  VqMemoryIO() { SetDeviceName("the memory buffer"); }
   const uint8_t *GetData() const { return buffer_.Data(); }
   int WriteDevice(const uint8_t *buffer, int count, unsigned timeout) override;
 };
 
 class VqHexCmdGeneratorIO : public BufferPort {
  public:
+  VqHexCmdGeneratorIO() { SetDeviceName("the hex text buffer"); }
   // Appends the caller's text as its own line: characters taken, or -1.
   int WriteString(const char *text);
   const char *GetData() const { return reinterpret_cast<const char *>(buffer_.Data()); }

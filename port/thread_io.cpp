@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/last_error.h"
 #include "port/library_threads.h"
 
 namespace rw {
@@ -32,6 +33,7 @@ void VqThreadIO::StartWorker() {
   int target = started_.fetch_add(1) + 1;
   if (!StartLibraryThread([this] { WorkerLoop(); })) {
     // No worker, no input: the open fails.
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "the system refused a thread to receive from %s", DeviceName());
     Bump(exited_);
     SetOpened(false);
     return;

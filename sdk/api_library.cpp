@@ -1,18 +1,58 @@
 // Library identity and the logger switches.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "base/last_error.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/debug_log.h"
 
+namespace {
+
+// The log folder is made when a port first logs, where nobody would see it
+// fail: say now when that cannot work. The setting is kept either way.
+void CheckLogDirectory(const char *directory) {
+  if (*directory == '\0') {
+    rw::SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the log directory is empty: no log file will be written");
+    return;
+  }
+  // The deepest part of the path that exists must be a folder we may add to.
+  std::string existing = directory;
+  struct stat st {};
+  while (stat(existing.c_str(), &st) != 0) {
+    const size_t slash = existing.find_last_of('/');
+    existing = slash == std::string::npos ? std::string(".") : existing.substr(0, slash == 0 ? 1 : slash);
+  }
+  if (!S_ISDIR(st.st_mode))
+    rw::SetLastError(ROLLWISE_E_IO, "log files cannot be written under %s: %s is not a folder", directory,
+                     existing.c_str());
+  else if (access(existing.c_str(), W_OK | X_OK) != 0)
+    rw::SetLastError(ROLLWISE_E_IO, "log files cannot be written under %s: %s: %s", directory, existing.c_str(),
+                     rw::SystemReason(errno));
+}
+
+}  // namespace
+
 const char *JX_Library_Version(void) {
   static constexpr char kVersion[] = "1.0.7.20211013";
-  return kVersion;
+  return rw::Guarded<const char *>(kVersion, [] { return kVersion; });
 }
 
 void JX_Logger_SetDebugLogToDir(const char *directory) {
-  rw::GuardedVoid([&] { rw::SetDebugLogDirectory(directory); });
+  rw::GuardedVoid([&] {
+    rw::SetDebugLogDirectory(directory);
+    if (directory != nullptr) CheckLogDirectory(directory);
+  });
 }
 
 // Kept for callers that still set them: they never did anything. Port logs
 // follow the debug log directory alone.
-void JX_Logger_SetDebugEnabled(int) {}
-void JX_Logger_SetLogToFile(int) {}
+void JX_Logger_SetDebugEnabled(int) {
+  rw::GuardedVoid([] {});
+}
+void JX_Logger_SetLogToFile(int) {
+  rw::GuardedVoid([] {});
+}

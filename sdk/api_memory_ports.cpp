@@ -1,6 +1,7 @@
 // Opening and reading back the memory-buffer, hex-generator and file ports.
 #include <memory>
 
+#include "base/last_error.h"
 #include "port/memory_ports.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
@@ -20,7 +21,10 @@ constexpr int kBufferKind<VqHexCmdGeneratorIO> = kKindHexGenerator;
 
 template <class Port>
 void *OpenBufferPort(int capacity) {
-  if (capacity <= 0) return nullptr;
+  if (capacity <= 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "a buffer capacity of %d bytes: it must be above 0", capacity);
+    return nullptr;
+  }
   auto openPort = [capacity](Handle &h) {
     auto port = std::make_unique<Port>();
     if (!port->OpenBuffer(static_cast<uint32_t>(capacity))) return false;
@@ -69,7 +73,7 @@ JX_HANDLE JX_Port_OpenFile(const char *path) {
       h.params.name = path;
       return true;
     };
-    return AnnouncedOpen(path, [&] { return RunOpenSequence({.kind = kKindFile, .announced = true, .openPort = openPort}); });
+    return AnnouncedOpen("the file path", path, [&] { return RunOpenSequence({.kind = kKindFile, .announced = true, .openPort = openPort}); });
   });
 }
 

@@ -44,7 +44,7 @@ void *OpenTcpHandle(const char *local, const char *remote, int port, int timeout
 namespace rw {
 
 void *OpenUdpHandle(const char *local, int localPort, const char *remote, int remotePort) {
-  if (remote == nullptr || *remote == '\0') return nullptr;
+  if (remote == nullptr || *remote == '\0') return RefuseUnnamedOpen("the remote address", remote);
   auto openPort = [&](Handle &h) {
     auto port = std::make_unique<VqUdpClientIO_posix>();
     ReceiveFromOpen(h, *port);
@@ -63,7 +63,7 @@ void *OpenUdpHandle(const char *local, int localPort, const char *remote, int re
 JX_HANDLE JX_Port_OpenTcp(const char *local_address, const char *remote, int port, int timeout_ms,
                           int status_push_mode) {
   return Guarded<void *>(nullptr, [&] {
-    return AnnouncedOpen(remote, [&] { return OpenTcpHandle(local_address, remote, port, timeout_ms, status_push_mode); });
+    return AnnouncedOpen("the printer address", remote, [&] { return OpenTcpHandle(local_address, remote, port, timeout_ms, status_push_mode); });
   });
 }
 

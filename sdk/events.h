@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/last_error.h"
 #include "rollwise.h"
 
 namespace rw {
@@ -29,11 +30,20 @@ class CallbackScope {
 template <class Fn>
 class EventList {
  public:
+  // `name` names the event in failure reasons ("port opened").
+  explicit EventList(const char *name) : name_(name) {}
   int Add(Fn fn, void *priv) {
+    if (fn == nullptr) {
+      SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the %s callback is null", name_);
+      return 0;
+    }
     std::lock_guard lock(mutex_);
-    for (auto &s : subs_)
-      if (s.fn == fn) return 0;
-    if (fn == nullptr) return 0;
+    for (auto &s : subs_) {
+      if (s.fn == fn) {
+        SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the callback is already subscribed to the %s event", name_);
+        return 0;
+      }
+    }
     subs_.push_back({fn, priv});
     size_.store(static_cast<int>(subs_.size()), std::memory_order_release);
     return 1;
@@ -47,13 +57,18 @@ class EventList {
         return 1;
       }
     }
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the callback is not subscribed to the %s event", name_);
     return 0;
   }
   // Lets hot paths skip all work when nobody listens.
   bool Empty() const { return size_.load(std::memory_order_acquire) == 0; }
+  // The firing thread's failure reason is its caller's (a written event
+  // fires inside JX_Port_Write): what the callbacks' own calls record is
+  // gone when they return.
   template <class... Args>
   void Fire(Args... args) {
     if (Empty()) return;
+    LastErrorKeeper keep;
     std::lock_guard lock(mutex_);
     CallbackScope scope;
     for (auto &s : subs_) s.fn(args..., s.priv);
@@ -64,20 +79,21 @@ class EventList {
     Fn fn;
     void *priv;
   };
+  const char *name_;
   std::mutex mutex_;
   std::vector<Sub> subs_;
   std::atomic<int> size_{0};
 };
 
 struct Events {
-  EventList<JX_PortOpenedCallback> opened;
-  EventList<JX_PortOpenFailedCallback> openFailed;
-  EventList<JX_PortClosedCallback> closed;
-  EventList<JX_PortReceivedCallback> received;
-  EventList<JX_PortWrittenCallback> written;
-  EventList<JX_PrinterPrintedCallback> printed;
-  EventList<JX_PrinterReceivedCallback> printerReceived;
-  EventList<JX_PrinterStatusCallback> status;
+  EventList<JX_PortOpenedCallback> opened{"port opened"};
+  EventList<JX_PortOpenFailedCallback> openFailed{"port open failed"};
+  EventList<JX_PortClosedCallback> closed{"port closed"};
+  EventList<JX_PortReceivedCallback> received{"port received"};
+  EventList<JX_PortWrittenCallback> written{"port written"};
+  EventList<JX_PrinterPrintedCallback> printed{"printer printed"};
+  EventList<JX_PrinterReceivedCallback> printerReceived{"printer received"};
+  EventList<JX_PrinterStatusCallback> status{"printer status"};
 };
 
 // Never destroyed: library threads may fire events while the process ends.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/last_error.h"
 #include "port/library_threads.h"
 #include "sdk/events.h"
 #include "sdk/received_handler.h"
@@ -53,11 +54,13 @@ void WatchForClose(Handle &h) {
   if (!port->IsOpened()) OnPortClosed(&h);
 }
 
-// An open that fails after its port opened closes it silently: the caller
-// never got the handle.
+// An open that fails after its port opened closes it silently and at
+// once: the caller never got the handle, and a printer that never answered
+// the handshake is owed no goodbye.
 void AbandonOpen(Handle &h) {
   h.pending->Disarm();
   AbandonEarlyBytes(h);
+  h.Active()->SetCloseAtOnce();
   h.Active()->Close();
 }
 
@@ -65,7 +68,10 @@ void AbandonOpen(Handle &h) {
 
 void *RunOpenSequence(const OpenRequest &request) {
   auto handle = std::make_unique<Handle>();
-  if (!request.openPort || !request.openPort(*handle) || !handle->port) return nullptr;
+  if (!request.openPort || !request.openPort(*handle) || !handle->port) {
+    SetLastErrorIfNone(ROLLWISE_E_OPEN_FAILED, "the port did not open");
+    return nullptr;
+  }
   if (request.announced) WatchForClose(*handle);
   if (request.afterOpen) request.afterOpen(*handle);
   handle->kind = request.kind;
@@ -73,6 +79,8 @@ void *RunOpenSequence(const OpenRequest &request) {
 
   void *token = Registry::Instance().Register(handle);
   if (token == nullptr) {
+    SetLastError(ROLLWISE_E_REGISTRY_FULL, "all %d handles are in use; close one before opening another",
+                 Registry::kEntries);
     AbandonOpen(*handle);
     return nullptr;  // `handle` still owns the object and destroys it
   }
@@ -87,6 +95,11 @@ void *RunOpenSequence(const OpenRequest &request) {
   return token;
 }
 
+void *RefuseUnnamedOpen(const char *what, const char *name) {
+  SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "%s is %s", what, name ? "empty" : "null");
+  return nullptr;
+}
+
 void *FinishPortOpen(void *token, const char *name) {
   std::shared_ptr<PendingEvents> pending;
   if (token) {
@@ -94,13 +107,17 @@ void *FinishPortOpen(void *token, const char *name) {
     if (h) pending = h->pending;
   }
   // Subscribers hear of the open on their own thread; the open never waits
-  // for them.
+  // for them. The open-failed callbacks find the open's reason as their
+  // thread's own.
   std::string nameCopy = name ? name : "";
-  bool started = StartLibraryThread([token, nameCopy = std::move(nameCopy), pending] {
-    if (token)
+  bool started = StartLibraryThread([token, nameCopy = std::move(nameCopy), pending,
+                                     reason = token ? Reason{} : CurrentReason()] {
+    if (token) {
       GlobalEvents().opened.Fire(token, nameCopy.c_str());
-    else
+    } else {
+      AdoptReason(reason);
       GlobalEvents().openFailed.Fire(static_cast<void *>(nullptr), nameCopy.c_str());
+    }
     if (pending) pending->OpenAnnounced();
   });
   if (!started && pending) pending->OpenAnnounced();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "sdk/handle.h"
 
@@ -30,15 +31,25 @@ struct OpenRequest {
 void *RunOpenSequence(const OpenRequest &request);
 
 // The tail of the announced opens: the open notification with the name
-// given to the open, in every case.
+// given to the open, in every case. The open-failed event's callbacks find
+// the open's failure reason as their thread's own.
 void *FinishPortOpen(void *token, const char *name);
 
+// Records why an open without a name fails (`what` names the argument,
+// "the printer address"); returns null.
+void *RefuseUnnamedOpen(const char *what, const char *name);
+
 // An exported port open: `open()` runs only for a name that is given and
-// not empty, and the open is announced whatever came of it.
+// not empty, and the open is announced whatever came of it. `what` names
+// the name's argument in the failure reason.
+template <class Open>
+void *AnnouncedOpen(const char *what, const char *name, Open &&open) {
+  const bool named = name != nullptr && *name != '\0';
+  return FinishPortOpen(named ? open() : RefuseUnnamedOpen(what, name), name);
+}
 template <class Open>
 void *AnnouncedOpen(const char *name, Open &&open) {
-  const bool named = name != nullptr && *name != '\0';
-  return FinishPortOpen(named ? open() : nullptr, name);
+  return AnnouncedOpen("the port name", name, std::forward<Open>(open));
 }
 
 }  // namespace rw

@@ -4,8 +4,9 @@
 #include <random>
 #include <thread>
 
-#include "maintenance/packet_codec.h"
 #include "base/clock.h"
+#include "base/last_error.h"
+#include "maintenance/packet_codec.h"
 
 namespace rw {
 
@@ -32,6 +33,9 @@ bool RunStatusPushHandshake(Handle &h) {
   auto send = [&](const uint8_t *bytes, size_t n) {
     if (port->IsOpened()) port->Write(bytes, static_cast<int>(n), StatusPush::kWriteTimeoutMs);
   };
+  // What the printer last said, for the reason of a handshake that failed.
+  uint16_t answer = 0, version = 0;
+  const uint64_t startedMs = MonotonicMs();
   for (int round = 0; round < StatusPush::kRounds; ++round) {
     send(kClearBuffer, sizeof kClearBuffer);
     send(kClearBuffer, sizeof kClearBuffer);
@@ -45,17 +49,40 @@ bool RunStatusPushHandshake(Handle &h) {
     while (port->IsOpened() && !answerWait.Reached()) {
       {
         std::lock_guard lock(h.statusLock);
-        if (h.status.handshakeAnswer == expected && h.status.protocolVersion >= StatusPush::kMinProtocolVersion)
-          return true;
+        answer = h.status.handshakeAnswer;
+        version = h.status.protocolVersion;
+        if (answer == expected && version >= StatusPush::kMinProtocolVersion) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (!port->IsOpened()) {
+      SetLastError(ROLLWISE_E_CLOSED, "%s closed the link during the status push handshake (round %d of %d)",
+                   port->DeviceName(), round + 1, StatusPush::kRounds);
+      return false;
+    }
   }
+  // An answer of 0 is what a printer that never answered leaves.
+  if (answer == 0)
+    SetLastError(ROLLWISE_E_HANDSHAKE, "%s did not answer the status push handshake: %d rounds of %u ms, %llu ms in all",
+                 port->DeviceName(), StatusPush::kRounds, StatusPush::kRoundWaitMs,
+                 static_cast<unsigned long long>(MonotonicMs() - startedMs));
+  else if (answer == expected)
+    SetLastError(ROLLWISE_E_BAD_REPLY,
+                 "%s answered the status push handshake but reports protocol version %u; version %u or later is "
+                 "needed",
+                 port->DeviceName(), version, StatusPush::kMinProtocolVersion);
+  else
+    SetLastError(ROLLWISE_E_BAD_REPLY,
+                 "%s gave the wrong answer %04Xh (expected %04Xh) to the status push handshake in %d rounds of %u ms",
+                 port->DeviceName(), answer, expected, StatusPush::kRounds, StatusPush::kRoundWaitMs);
   return false;
 }
 
 bool ConnectionAlive(Handle &h) {
-  if (!h.IsOpen()) return false;
+  if (!h.IsOpen()) {
+    SetLastError(ROLLWISE_E_CLOSED, "%s is closed", h.Active() ? h.Active()->DeviceName() : "the port");
+    return false;
+  }
   if (h.statusPushMode == 0) return true;
   const uint64_t window = h.kind == kKindTcp ? StatusPush::kAliveWindowTcpMs : StatusPush::kAliveWindowMs;
   uint64_t last;
@@ -66,7 +93,11 @@ bool ConnectionAlive(Handle &h) {
   const uint64_t now = EpochMs();
   // A wall clock set back makes the last packet look fresh rather than
   // ancient; supervision resumes with the next packet.
-  return now < last || now - last < window;
+  if (now < last || now - last < window) return true;
+  SetLastError(ROLLWISE_E_TIMEOUT, "no status packet from %s for %llu ms; the link counts as alive for %llu ms after one",
+               h.Active()->DeviceName(), static_cast<unsigned long long>(now - last),
+               static_cast<unsigned long long>(window));
+  return false;
 }
 
 }  // namespace rw

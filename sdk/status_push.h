@@ -22,11 +22,12 @@ struct StatusPush {
 uint8_t StatusPushTransportCode(int kind);
 
 // True once the printer answered the challenge and reported a protocol
-// version the library understands; runs inside the open.
+// version the library understands; runs inside the open. A failure records
+// its reason: no answer, a wrong one, or the link lost.
 bool RunStatusPushHandshake(Handle &handle);
 
 // JX_Port_IsConnectionValid's judgement: open, and in status push mode a
-// status packet (type 0 or 6) recently enough.
+// status packet (type 0 or 6) recently enough. False records why.
 bool ConnectionAlive(Handle &handle);
 
 }  // namespace rw

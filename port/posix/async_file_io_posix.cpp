@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/debug_channel.h"
+#include "base/last_error.h"
 
 namespace rw {
 namespace {
@@ -38,10 +39,13 @@ bool AsyncFileIOBase_posix::AdoptDescriptor(int fd, int readChunk) {
   if (fd < 0) return false;
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "%s cannot be made non-blocking: %s", DeviceName(), SystemReason(errno));
     ::close(fd);
     return false;
   }
   if (!device_.PrepareWake()) {
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "the system refused a wake-up descriptor for %s: %s", DeviceName(),
+                 SystemReason(errno));
     ::close(fd);
     return false;
   }
@@ -62,10 +66,17 @@ int AsyncFileIOBase_posix::WriteDevice(const uint8_t *buffer, int count, unsigne
 }
 
 int AsyncFileIOBase_posix::WriteTo(int fd, const uint8_t *buffer, int count, unsigned timeout) {
-  if (fd < 0) {
+  auto closed = [&](int written) {
     Emit("Write exit on closed\r\n");
+    SetLastError(ROLLWISE_E_CLOSED, "%s was closed after %d of %d bytes were written", DeviceName(), written, count);
     return -1;
-  }
+  };
+  auto failed = [&](int error) {
+    Emit(Format("Write failed on error %d\r\n", error));
+    SetLastError(ROLLWISE_E_IO, "writing to %s failed: %s", DeviceName(), SystemReason(error));
+    return -1;
+  };
+  if (fd < 0) return closed(0);
   const Deadline deadline(timeout);
   int written = 0;
   while (written < count) {
@@ -75,9 +86,9 @@ int AsyncFileIOBase_posix::WriteTo(int fd, const uint8_t *buffer, int count, uns
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Emit(Format("Write failed on error %d\r\n", errno));
-      if (errno == EIO || errno == ENODEV || errno == ENXIO) SetBroken(true);
-      return -1;
+      const int error = errno;
+      if (error == EIO || error == ENODEV || error == ENXIO) SetBroken(true);
+      return failed(error);
     }
     if (deadline.Exceeded()) {
       Emit(Format("Write canceled on timeout %d. Writted bytes %d.\r\n", static_cast<int>(timeout), written));
@@ -85,14 +96,11 @@ int AsyncFileIOBase_posix::WriteTo(int fd, const uint8_t *buffer, int count, uns
     }
     short revents = 0;
     if (device_.Poll(fd, POLLOUT, kSliceMs, &revents) == WakeableDescriptor::Wait::Woken || device_.Closing() ||
-        !IsOpened()) {
-      Emit("Write exit on closed\r\n");
-      return -1;
-    }
+        !IsOpened())
+      return closed(written);
     if (revents & (POLLERR | POLLNVAL)) {
-      Emit(Format("Write failed on error %d\r\n", EIO));
       SetBroken(true);
-      return -1;
+      return failed(EIO);
     }
   }
   return written;

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
+#include "base/last_error.h"
 #include "port/posix/device_tree_posix.h"
 #include "port/posix/line_rate_posix.h"
 
@@ -62,8 +64,12 @@ bool ApplyLineSettings(int fd, int dataBits, int parity, int stopBits, int flowC
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+// Sets errno when the device refuses.
 bool ApplyRate(int fd, int rate) {
-  if (rate <= 0) return false;
+  if (rate <= 0) {
+    errno = EINVAL;
+    return false;
+  }
   speed_t standard = StandardSpeed(rate);
   if (standard == B0) return SetLineRate(fd, static_cast<unsigned>(rate));
   termios tio{};
@@ -73,15 +79,45 @@ bool ApplyRate(int fd, int rate) {
 }
 
 // Exclusive like a serial port has always been: nobody else opens the
-// device while we hold it.
-int OpenExclusive(const std::string &path) {
+// device while we hold it. On failure -1, and in `error` what failed: the
+// open's errno, EBUSY for a device someone holds, ENOTTY for a file that is
+// no terminal.
+int OpenExclusive(const std::string &path, int *error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-    ::close(fd);
+  if (fd < 0) {
+    *error = errno;
     return -1;
   }
-  return fd;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *error = errno == EWOULDBLOCK ? EBUSY : errno;
+  } else if (::ioctl(fd, TIOCEXCL) != 0) {
+    *error = errno;
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+// Why the device did not open, after every attempt.
+void RecordOpenFailure(const std::string &path, int error, int attempts, unsigned retryMs) {
+  switch (error) {
+    case EBUSY:
+      SetLastError(ROLLWISE_E_OPEN_FAILED, "%s is in use by another program or handle (tried %d times, %u ms apart)",
+                   path.c_str(), attempts, retryMs);
+      break;
+    case ENOTTY:
+      SetLastError(ROLLWISE_E_OPEN_FAILED, "%s is not a serial device: %s", path.c_str(), SystemReason(error));
+      break;
+    case EACCES:
+      SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot open %s: %s (the user needs read and write access, often "
+                   "through the dialout group)", path.c_str(), SystemReason(error));
+      break;
+    default:
+      SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot open %s: %s (tried %d times, %u ms apart)", path.c_str(),
+                   SystemReason(error), attempts, retryMs);
+      break;
+  }
 }
 
 }  // namespace
@@ -126,22 +162,39 @@ std::string VqComIO_posix::DevicePath(const char *name) { return DeviceNodePath(
 bool VqComIO_posix::OpenCom(const char *name, int baudRate, int dataBits, int parity, int stopBits, int flowControl) {
   ClearFlags();
   const std::string path = DevicePath(name);
-  if (path.empty()) return false;
-  int fd = -1;
+  if (path.empty()) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the serial device name is %s", name ? "empty" : "null");
+    return false;
+  }
+  SetDeviceName("%.150s", path.c_str());
+  int fd = -1, error = 0;
   for (int attempt = 0; attempt < kOpenAttempts && fd < 0; ++attempt) {
-    fd = OpenExclusive(path);
+    fd = OpenExclusive(path, &error);
     if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
   }
   if (fd < 0) {
-    Emit("Open failed on error " + std::to_string(errno) + "\r\n");
+    Emit("Open failed on error " + std::to_string(error) + "\r\n");
+    RecordOpenFailure(path, error, kOpenAttempts, kOpenRetryMs);
     return false;
   }
-  if (!ApplyLineSettings(fd, dataBits, parity, stopBits, flowControl) || !ApplyRate(fd, baudRate) ||
-      tcflush(fd, TCIOFLUSH) != 0) {
+  auto refuse = [&](int code, const char *what) {
+    SetLastError(code, "%s %s: %s", path.c_str(), what, SystemReason(errno));
     ::ioctl(fd, TIOCNXCL);
     ::close(fd);
     return false;
+  };
+  if (!ApplyLineSettings(fd, dataBits, parity, stopBits, flowControl))
+    return refuse(ROLLWISE_E_OPEN_FAILED, "refused the line settings");
+  if (baudRate <= 0) {
+    errno = EINVAL;
+    return refuse(ROLLWISE_E_INVALID_ARGUMENT, "cannot run at a baud rate of 0 or below");
   }
+  if (!ApplyRate(fd, baudRate)) {
+    char what[64];
+    std::snprintf(what, sizeof what, "does not take %d baud", baudRate);
+    return refuse(ROLLWISE_E_NOT_SUPPORTED, what);
+  }
+  if (tcflush(fd, TCIOFLUSH) != 0) return refuse(ROLLWISE_E_OPEN_FAILED, "cannot be flushed");
   // The modem lines stay down unless the flow control drives them.
   int lines = TIOCM_DTR | (flowControl == kFlowCts ? 0 : TIOCM_RTS);
   ::ioctl(fd, TIOCMBIC, &lines);
@@ -150,14 +203,37 @@ bool VqComIO_posix::OpenCom(const char *name, int baudRate, int dataBits, int pa
 }
 
 bool VqComIO_posix::SetBaudrate(int baudRate) {
-  if (!IsOpened()) return false;
-  return WithDescriptor([&](int fd) { return fd >= 0 && ApplyRate(fd, baudRate); });
+  if (baudRate <= 0) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "a baud rate of %d: it must be above 0", baudRate);
+    return false;
+  }
+  int error = 0;
+  const bool set = IsOpened() && WithDescriptor([&](int fd) {
+    if (fd < 0) return false;
+    if (ApplyRate(fd, baudRate)) return true;
+    error = errno;
+    return false;
+  });
+  if (set) return true;
+  if (error == 0)
+    SetLastError(ROLLWISE_E_CLOSED, "%s is closed", DeviceName());
+  else
+    SetLastError(ROLLWISE_E_NOT_SUPPORTED, "%s does not take %d baud: %s", DeviceName(), baudRate, SystemReason(error));
+  return false;
 }
 
 int VqComIO_posix::WriteDevice(const uint8_t *buffer, int count, unsigned timeout) {
-  uint64_t allowance = uint64_t{writeMsPerByte_.load()} * static_cast<uint64_t>(std::max(count, 0)) + kWriteConstantMs;
-  return AsyncFileIOBase_posix::WriteDevice(buffer, count,
-                                            static_cast<unsigned>(std::min<uint64_t>(timeout, allowance)));
+  const uint64_t allowance =
+      uint64_t{writeMsPerByte_.load()} * static_cast<uint64_t>(std::max(count, 0)) + kWriteConstantMs;
+  const auto limit = static_cast<unsigned>(std::min<uint64_t>(timeout, allowance));
+  const int written = AsyncFileIOBase_posix::WriteDevice(buffer, count, limit);
+  // The caller's time-out is not what ran out: say which one did.
+  if (written >= 0 && written < count && limit < timeout)
+    SetLastError(ROLLWISE_E_TIMEOUT,
+                 "%s took %d of %d bytes within the serial write time-out of %u ms (the line's time for that many "
+                 "bytes)",
+                 DeviceName(), written, count, limit);
+  return written;
 }
 
 int VqComIO_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeout) {

@@ -5,10 +5,16 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
+#include <cerrno>
+
 namespace rw {
 
+// A device that keeps another rate than asked refuses with EINVAL.
 bool SetLineRate(int fd, unsigned rate) {
-  if (rate == 0) return false;
+  if (rate == 0) {
+    errno = EINVAL;
+    return false;
+  }
   termios2 tio{};
   if (ioctl(fd, TCGETS2, &tio) != 0) return false;
   tio.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
@@ -17,7 +23,10 @@ bool SetLineRate(int fd, unsigned rate) {
   tio.c_ospeed = rate;
   if (ioctl(fd, TCSETS2, &tio) != 0) return false;
   termios2 check{};
-  return ioctl(fd, TCGETS2, &check) == 0 && check.c_ospeed == rate;
+  if (ioctl(fd, TCGETS2, &check) != 0) return false;
+  if (check.c_ospeed == rate) return true;
+  errno = EINVAL;
+  return false;
 }
 
 std::optional<unsigned> GetLineRate(int fd) {

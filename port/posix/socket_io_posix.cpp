@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "base/debug_channel.h"
+#include "base/last_error.h"
 
 namespace rw {
 
@@ -29,9 +30,16 @@ void VqSocketIO_posix::EndWorkerBeforeDestruction() {
 }
 
 bool VqSocketIO_posix::CreateSocket(int type) {
-  if (!socket_.PrepareWake()) return false;
+  if (!socket_.PrepareWake()) {
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "the system refused a wake-up descriptor for %s: %s", DeviceName(),
+                 SystemReason(errno));
+    return false;
+  }
   int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "the system refused a socket for %s: %s", DeviceName(), SystemReason(errno));
+    return false;
+  }
   socket_.Adopt(fd);
   return true;
 }
@@ -61,6 +69,11 @@ int VqSocketIO_posix::AfterEmptyReceive(int fd, const char *call) {
   return WaitFor(fd, POLLIN, ReceiveTimeout()) == Wait::Ready ? 1 : 0;
 }
 
+int VqSocketIO_posix::RefuseClosed() const {
+  SetLastError(ROLLWISE_E_CLOSED, "%s is closed; nothing was written", DeviceName());
+  return -1;
+}
+
 bool VqSocketIO_posix::SetOption(int level, int name, const void *value, unsigned size) {
   return WithSocket([&](int fd) { return fd >= 0 && ::setsockopt(fd, level, name, value, size) == 0; });
 }
@@ -69,8 +82,20 @@ bool VqSocketIO_posix::Bind(const char *address, int port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));
-  if (address != nullptr && *address != '\0' && !ParseIPv4(address, &a.sin_addr.s_addr)) return false;
-  return WithSocket([&](int fd) { return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0; });
+  const bool any = address == nullptr || *address == '\0';
+  if (!any && !ParseIPv4(address, &a.sin_addr.s_addr)) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the local address \"%s\" is not a dotted IPv4 address", address);
+    return false;
+  }
+  int error = 0;
+  bool bound = WithSocket([&](int fd) {
+    error = fd < 0 ? EBADF : ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 ? 0 : errno;
+    return error == 0;
+  });
+  if (!bound)
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot bind the local side to %s:%d: %s", any ? "any address" : address,
+                 static_cast<uint16_t>(port), SystemReason(error));
+  return bound;
 }
 
 int VqSocketIO_posix::LocalPort() {

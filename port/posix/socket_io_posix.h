@@ -53,6 +53,8 @@ class VqSocketIO_posix : public virtual VqSocketIO {
     return socket_.With(std::forward<Fn>(fn));
   }
   unsigned SendTimeout() const { return sendTimeoutMs_.load(); }
+  // A write on a socket that is already released: its reason, and -1.
+  int RefuseClosed() const;
   unsigned ReceiveTimeout() const { return recvTimeoutMs_.load(); }
   bool SetOption(int level, int name, const void *value, unsigned size);
 

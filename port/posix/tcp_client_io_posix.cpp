@@ -7,28 +7,33 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "base/debug_channel.h"
 #include "base/clock.h"
+#include "base/debug_channel.h"
+#include "base/last_error.h"
 
 namespace rw {
 namespace {
 
-// Host names resolve to their first IPv4 address.
-bool Resolve(const char *remote, uint32_t *address) {
-  if (remote == nullptr || *remote == '\0') return false;
-  if (ParseIPv4(remote, address)) return true;
+// Host names resolve to their first IPv4 address: 0, or the resolver's
+// error code (EAI_*).
+int Resolve(const char *remote, uint32_t *address) {
+  if (ParseIPv4(remote, address)) return 0;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo *found = nullptr;
-  if (::getaddrinfo(remote, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  if (int error = ::getaddrinfo(remote, nullptr, &hints, &found); error != 0) return error;
+  if (found == nullptr) return EAI_NONAME;
   *address = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr;
   ::freeaddrinfo(found);
-  return true;
+  return 0;
 }
+
+const char *ResolverReason(int error) { return error == EAI_SYSTEM ? SystemReason(errno) : ::gai_strerror(error); }
 
 }  // namespace
 
@@ -36,10 +41,22 @@ VqTcpClientIO_posix::~VqTcpClientIO_posix() { EndWorkerBeforeDestruction(); }
 
 bool VqTcpClientIO_posix::Connect(const char *local, const char *remote, int port, unsigned timeoutMs) {
   ClearFlags();
+  if (remote == nullptr || *remote == '\0') {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the printer address is %s", remote ? "empty" : "null");
+    return false;
+  }
+  SetDeviceName("the printer at %.120s:%d", remote, static_cast<uint16_t>(port));
   if (!CreateSocket(SOCK_STREAM)) return false;
   uint32_t address = 0;
-  if ((local != nullptr && *local != '\0' && !Bind(local, 0)) || !Resolve(remote, &address) ||
-      !ConnectSocket(address, static_cast<uint16_t>(port), timeoutMs)) {
+  bool connected = false;
+  if (local == nullptr || *local == '\0' || Bind(local, 0)) {
+    if (int error = Resolve(remote, &address); error != 0)
+      SetLastError(ROLLWISE_E_NAME_NOT_RESOLVED, "the printer name \"%s\" was not resolved: %s", remote,
+                   ResolverReason(error));
+    else
+      connected = ConnectSocket(address, static_cast<uint16_t>(port), timeoutMs);
+  }
+  if (!connected) {
     ReleaseSocket();
     return false;
   }
@@ -60,22 +77,53 @@ bool VqTcpClientIO_posix::ConnectSocket(uint32_t address, uint16_t port, unsigne
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = address;
-  return WithSocket([&](int fd) {
-    if (fd < 0) return false;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) return true;
-    if (errno != EINPROGRESS) return false;
-    if (WaitFor(fd, POLLOUT, timeoutMs) != Wait::Ready) return false;
-    int error = 0;
-    socklen_t len = sizeof error;
-    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+  constexpr int kOwnTimeOut = -1;
+  int error = WithSocket([&](int fd) {
+    if (fd < 0) return EBADF;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) return 0;
+    if (errno != EINPROGRESS) return errno;
+    switch (WaitFor(fd, POLLOUT, timeoutMs)) {
+      case Wait::Ready: break;
+      case Wait::TimedOut: return kOwnTimeOut;
+      case Wait::Woken: return EINTR;
+    }
+    int result = 0;
+    socklen_t len = sizeof result;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &len) == 0 ? result : errno;
   });
+  switch (error) {
+    case 0: return true;
+    case ECONNREFUSED:
+      SetLastError(ROLLWISE_E_REFUSED, "%s refused the connection: nothing listens on that port", DeviceName());
+      break;
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+      SetLastError(ROLLWISE_E_UNREACHABLE, "%s is unreachable: %s", DeviceName(), SystemReason(error));
+      break;
+    case kOwnTimeOut:
+      SetLastError(ROLLWISE_E_UNREACHABLE, "%s did not answer within the connect time-out of %u ms", DeviceName(),
+                   timeoutMs);
+      break;
+    case ETIMEDOUT:
+      SetLastError(ROLLWISE_E_UNREACHABLE, "%s did not answer before the system's connect time-out ran out: %s",
+                   DeviceName(), SystemReason(error));
+      break;
+    default:
+      SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot connect to %s: %s", DeviceName(), SystemReason(error));
+      break;
+  }
+  return false;
 }
 
 int VqTcpClientIO_posix::Send(const uint8_t *buffer, int count) {
   if (buffer == nullptr || count <= 0) return 0;
   const Deadline deadline = Deadline::ZeroMeansNever(SendTimeout());
-  return WithSocket([&](int fd) {
-    if (fd < 0) return -1;
+  int error = 0;
+  int sent = WithSocket([&](int fd) {
+    if (fd < 0) {
+      error = EBADF;
+      return -1;
+    }
     int sent = 0;
     while (sent < count) {
       ssize_t n = ::send(fd, buffer + sent, static_cast<size_t>(count - sent), MSG_NOSIGNAL);
@@ -84,15 +132,27 @@ int VqTcpClientIO_posix::Send(const uint8_t *buffer, int count) {
         continue;
       }
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        error = errno;
         DebugPrint("VqTcpClientIO_posix socket_send: send failed with error: %d\n", errno);
         return -1;
       }
       if (deadline.Reached()) break;
       Wait w = WaitFor(fd, POLLOUT, deadline.LeftMs());
-      if (w == Wait::Woken) return sent > 0 ? sent : -1;
+      if (w == Wait::Woken) {
+        error = EBADF;
+        return sent > 0 ? sent : -1;
+      }
     }
     return sent;
   });
+  if (error == EBADF)
+    SetLastError(ROLLWISE_E_CLOSED, "%s was closed while %d of %d bytes were sent", DeviceName(), std::max(sent, 0),
+                 count);
+  else if (error == EPIPE || error == ECONNRESET)
+    SetLastError(ROLLWISE_E_CLOSED, "%s closed the connection: %s", DeviceName(), SystemReason(error));
+  else if (error != 0)
+    SetLastError(ROLLWISE_E_IO, "sending to %s failed: %s", DeviceName(), SystemReason(error));
+  return sent;
 }
 
 int VqTcpClientIO_posix::Recv(uint8_t *buffer, int size) {
@@ -126,7 +186,7 @@ bool VqTcpClientIO_posix::SetKeepAliveValues(bool on, unsigned idleMs, unsigned 
 }
 
 int VqTcpClientIO_posix::WriteDevice(const uint8_t *buffer, int count, unsigned timeout) {
-  return SetSendTimeout(timeout) ? Send(buffer, count) : -1;
+  return SetSendTimeout(timeout) ? Send(buffer, count) : RefuseClosed();
 }
 
 int VqTcpClientIO_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeout) {
@@ -137,6 +197,7 @@ int VqTcpClientIO_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeout
 // three seconds to close its side (the worker ends when it does) before
 // cutting the connection.
 void VqTcpClientIO_posix::GracefulClose() {
+  if (CloseAtOnce()) return;
   bool shut = WithSocket([](int fd) { return fd >= 0 && ::shutdown(fd, SHUT_WR) == 0; });
   if (!shut) {
     DebugPrint("VqTcpClientIO_posix BaseClose: shutdown failed with error: %d\n", errno);

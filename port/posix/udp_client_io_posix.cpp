@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/debug_channel.h"
+#include "base/last_error.h"
 
 namespace rw {
 
@@ -18,7 +19,16 @@ VqUdpClientIO_posix::~VqUdpClientIO_posix() { EndWorkerBeforeDestruction(); }
 bool VqUdpClientIO_posix::OpenSocket(const char *local, int localPort, const char *remote, int remotePort) {
   ClearFlags();
   uint32_t address = 0;
-  if (remote != nullptr && *remote != '\0' && !ParseIPv4(remote, &address)) return false;
+  const bool aimed = remote != nullptr && *remote != '\0';
+  if (aimed && !ParseIPv4(remote, &address)) {
+    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the remote address \"%s\" is not a dotted IPv4 address (UDP takes no host names)",
+                 remote);
+    return false;
+  }
+  if (aimed)
+    SetDeviceName("the printer at %s:%d", remote, static_cast<uint16_t>(remotePort));
+  else
+    SetDeviceName("the UDP port");
   if (!CreateSocket(SOCK_DGRAM)) return false;
   if (((local != nullptr && *local != '\0') || localPort != 0) && !Bind(local, localPort)) {
     ReleaseSocket();
@@ -52,18 +62,31 @@ int VqUdpClientIO_posix::SendTo(const uint8_t *buffer, int count, uint32_t addre
   to.sin_port = htons(port);
   to.sin_addr.s_addr = address;
   const unsigned timeout = SendTimeout();
-  return WithSocket([&](int fd) {
-    if (fd < 0) return -1;
+  int error = 0;
+  int sent = WithSocket([&](int fd) {
+    if (fd < 0) {
+      error = EBADF;
+      return -1;
+    }
     for (;;) {
       ssize_t n = ::sendto(fd, buffer, static_cast<size_t>(count), MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&to),
                            sizeof to);
       if (n >= 0) return static_cast<int>(n);
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
-      if (WaitFor(fd, POLLOUT, timeout) != Wait::Ready) return 0;
+      Wait w = WaitFor(fd, POLLOUT, timeout);
+      if (w == Wait::Woken) error = EBADF;
+      if (w != Wait::Ready) return 0;
     }
+    error = errno;
     DebugPrint("VqUdpClientIO_posix socket_sendto: sendto failed with error: %d\n", errno);
     return -1;
   });
+  if (error == EBADF)
+    SetLastError(ROLLWISE_E_CLOSED, "%s was closed before the datagram went out", DeviceName());
+  else if (error != 0)
+    SetLastError(ROLLWISE_E_IO, "sending a datagram of %d bytes to %s failed: %s", count, DeviceName(),
+                 SystemReason(error));
+  return sent;
 }
 
 int VqUdpClientIO_posix::RecvFrom(uint8_t *buffer, int size, uint32_t *address, uint16_t *port) {
@@ -92,7 +115,7 @@ bool VqUdpClientIO_posix::SetBroadcast(bool on) {
 }
 
 int VqUdpClientIO_posix::WriteDevice(const uint8_t *buffer, int count, unsigned timeout) {
-  return SetSendTimeout(timeout) ? SendTo(buffer, count, remoteAddress_.load(), remotePort_.load()) : -1;
+  return SetSendTimeout(timeout) ? SendTo(buffer, count, remoteAddress_.load(), remotePort_.load()) : RefuseClosed();
 }
 
 int VqUdpClientIO_posix::ReadDevice(uint8_t *buffer, int count, unsigned timeout) {

@@ -24,6 +24,7 @@ struct PortEvents {
   std::mutex m;
   std::condition_variable cv;
   std::vector<std::pair<JX_HANDLE, std::string>> opened, failed;
+  std::vector<int> failedReasons;  // the reason each open-failed callback finds
   std::vector<JX_HANDLE> closed;
   std::vector<uint64_t> errors;
 
@@ -43,6 +44,7 @@ void OnOpened(JX_HANDLE h, const char *name, void *) {
 void OnFailed(JX_HANDLE h, const char *name, void *) {
   std::lock_guard lock(g_events->m);
   g_events->failed.emplace_back(h, name ? name : "");
+  g_events->failedReasons.push_back(rollwise_last_error());
   g_events->cv.notify_all();
 }
 void OnClosed(JX_HANDLE h, void *) {
@@ -153,12 +155,16 @@ TEST_F(NetworkLink, HandshakeAgainstASilentPeerFailsTheOpen) {
   handle = Open(vp, 1);
   auto took = Clock::now() - start;
   EXPECT_EQ(handle, nullptr);
-  // Six rounds of one second, then the close of the port gives the silent
-  // peer its three seconds.
-  EXPECT_GE(took, 8900ms);
-  EXPECT_LT(took, 10500ms);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_HANDSHAKE);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("6 rounds of 1000 ms"), std::string::npos)
+      << rollwise_last_error_message();
+  // Six rounds of one second; the port then closes at once, owing a
+  // printer that never answered no goodbye (measured: 6.0 s).
+  EXPECT_GE(took, 5900ms);
+  EXPECT_LT(took, 7500ms);
   ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 2s));
   EXPECT_EQ(events.failed[0], std::make_pair(JX_HANDLE{nullptr}, std::string("127.0.0.1")));
+  EXPECT_EQ(events.failedReasons[0], ROLLWISE_E_HANDSHAKE) << "the open-failed callback finds the open's reason";
   EXPECT_TRUE(events.opened.empty());
   EXPECT_TRUE(events.closed.empty()) << "the automatic close is not given yet when the handshake fails";
 }
@@ -189,8 +195,21 @@ TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
   std::this_thread::sleep_for(300ms);
   uint8_t b;
   EXPECT_EQ(JX_Port_Read(handle, &b, 1, 200), 0);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_CLOSED);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("closed its side of the link"), std::string::npos)
+      << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_IsOpened(handle), 1);
   EXPECT_FALSE(events.WaitUntil([&] { return !events.closed.empty(); }, 300ms));
+  // The first bytes still leave; the printer's reset to them ends writing.
+  int written = 1;
+  for (int i = 0; i < 100 && written == 1; ++i) {
+    written = JX_Port_Write(handle, "x", 1, 200);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(written, -1);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_CLOSED);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("closed the connection"), std::string::npos)
+      << rollwise_last_error_message();
   auto start = Clock::now();
   EXPECT_EQ(JX_Port_Close(handle), 1);
   EXPECT_LT(Clock::now() - start, 1s) << "the printer has already closed its side";
@@ -241,6 +260,10 @@ TEST_F(NetworkLink, HostNamesResolve) {
 TEST_F(NetworkLink, UnknownHostFailsWithTheOpenFailedEvent) {
   if (!rwtest::RunInPrivateNetwork()) return;
   EXPECT_EQ(JX_Port_OpenTcp(nullptr, "no-such-printer.invalid", 9100, 2000, 0), nullptr);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_NAME_NOT_RESOLVED);
+  EXPECT_NE(std::string(rollwise_last_error_message()).find("\"no-such-printer.invalid\" was not resolved: "),
+            std::string::npos)
+      << rollwise_last_error_message();
   ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 2s));
   EXPECT_EQ(events.failed[0].second, "no-such-printer.invalid");
 }

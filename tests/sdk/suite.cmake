@@ -16,3 +16,8 @@ add_executable(close_then_exit ${dir}/close_then_exit.c)
 target_link_libraries(close_then_exit PRIVATE rollwise)
 add_dependencies(${suite_target} close_then_exit)
 target_compile_definitions(${suite_target} PRIVATE CLOSE_THEN_EXIT="$<TARGET_FILE:close_then_exit>")
+
+# The README's example of telling why a call failed, run by a test so that
+# it stays true.
+add_dependencies(${suite_target} why_failed)
+target_compile_definitions(${suite_target} PRIVATE WHY_FAILED="$<TARGET_FILE:why_failed>")
