@@ -180,7 +180,7 @@ JX_API int JX_Printer_RemoveOnPrinterStatusEvent(JX_PrinterStatusCallback callba
  * handles are open. */
 
 /** Collects written bytes in a buffer of `capacity` bytes (writes that do
- *  not fit whole fail). Of the events only the written event fires for this
+ *  not fit whole fail with ROLLWISE_E_IO, the buffer full). Of the events only the written event fires for this
  *  handle kind. */
 JX_API JX_HANDLE JX_Port_OpenMemoryBuffer(int capacity);
 /** Renders each write as one line of upper-case hex ("1B 40 \r\n") in a text

@@ -43,7 +43,7 @@ bool BufferPort::OpenBuffer(uint32_t capacity) {
 }
 
 int BufferPort::RefuseToFit(uint64_t size, const char *unit) const {
-  SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "%llu %s do not fit: %s holds %u of its %u", static_cast<unsigned long long>(size),
+  SetLastError(ROLLWISE_E_IO, "%llu %s do not fit: %s holds %u of its %u", static_cast<unsigned long long>(size),
                unit, DeviceName(), buffer_.Length(), buffer_.Capacity());
   return -1;
 }
