@@ -21,7 +21,11 @@ bool VqUsbBaseOnVidPidIO_posix::OpenVidPid(uint16_t vendorId, uint16_t productId
     }
   }
   const bool opened = !path.empty() && OpenNode(path, kUsbReadChunk);
-  if (path.empty()) SetOpenFailure(std::string("no USB printer interface has ") + wanted);
+  if (path.empty()) {
+    // Without an interface number any interface of the device would do.
+    if (interfaceNumber < 0) std::snprintf(wanted, sizeof wanted, "VID:0x%04X,PID:0x%04X", vendorId, productId);
+    SetOpenFailure(std::string("no USB printer interface has ") + wanted);
+  }
   Emit((opened ? "Open success. " : "Open failed. ") + path + "\r\n");
   if (opened) devicePath_ = path;
   return opened;
