@@ -54,6 +54,8 @@ void SetLastErrorIfNone(int code, const char *format, ...) noexcept {
   va_end(args);
 }
 
+void SetLastErrorV(int code, const char *format, va_list args) noexcept { Record(code, format, args); }
+
 int LastErrorCode() noexcept { return last.code; }
 
 unsigned ReasonCount() noexcept { return recorded; }

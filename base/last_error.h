@@ -6,6 +6,7 @@
 // was recorded.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "rollwise.h"  // the ROLLWISE_E_ codes
@@ -16,6 +17,8 @@ void ClearLastError() noexcept;
 // Records the reason. Inside a call it is logged (at warning level) once,
 // when the call returns; elsewhere at once.
 void SetLastError(int code, const char *format, ...) noexcept __attribute__((format(printf, 2, 3)));
+// As SetLastError, for functions that take a format of their own.
+void SetLastErrorV(int code, const char *format, va_list args) noexcept __attribute__((format(printf, 2, 0)));
 // As SetLastError, but keeps a reason recorded earlier in this call.
 void SetLastErrorIfNone(int code, const char *format, ...) noexcept __attribute__((format(printf, 2, 3)));
 int LastErrorCode() noexcept;

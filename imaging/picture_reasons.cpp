@@ -10,12 +10,10 @@
 namespace rw {
 
 std::nullopt_t PictureRefused(const char *format, ...) {
-  char sentence[400];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(sentence, sizeof sentence, format, args);
+  SetLastErrorV(ROLLWISE_E_INVALID_ARGUMENT, format, args);
   va_end(args);
-  SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "%s", sentence);
   return std::nullopt;
 }
 

@@ -9,12 +9,10 @@
 namespace rw {
 
 int InvalidArgument(const char *format, ...) {
-  char sentence[400];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(sentence, sizeof sentence, format, args);
+  SetLastErrorV(ROLLWISE_E_INVALID_ARGUMENT, format, args);
   va_end(args);
-  SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "%s", sentence);
   return 0;
 }
 

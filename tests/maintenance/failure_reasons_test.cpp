@@ -11,28 +11,11 @@
 
 #include "maintenance_fixture.h"
 #include "support/pty_port.h"
+#include "support/reason_cases.h"
 
 using namespace rwtest;
 
 namespace {
-
-struct Case {
-  const char *name;
-  std::function<bool()> fails;  // runs the call; true when it returned its failure value
-  int code;
-  std::string words;
-};
-
-void ExpectReasons(const std::vector<Case> &cases) {
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(c.fails());
-    EXPECT_EQ(rollwise_last_error(), c.code) << rollwise_error_name(rollwise_last_error()) << ": "
-                                             << rollwise_last_error_message();
-    EXPECT_NE(std::string(rollwise_last_error_message()).find(c.words), std::string::npos)
-        << rollwise_last_error_message();
-  }
-}
 
 constexpr unsigned char kQuery[] = {'D', 'E', 'V', 'I', 'C', 'E', '?', '?'};
 

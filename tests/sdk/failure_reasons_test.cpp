@@ -19,8 +19,11 @@
 
 #include "rollwise.h"
 #include "tests/support/pty_port.h"
+#include "tests/support/reason_cases.h"
 
 namespace {
+
+using rwtest::ExpectReasons;
 
 // A loopback TCP listener that never accepts: connections complete in the
 // kernel and their bytes pile up unread. With a backlog of 0 a second
@@ -66,27 +69,6 @@ int ClosedLoopbackPort(int type) {
 std::string TempPath(const char *name) {
   const char *dir = std::getenv("TEST_TMPDIR");
   return std::string(dir ? dir : "/tmp") + "/failure-reasons-" + std::to_string(::getpid()) + "-" + name;
-}
-
-// One failing call: `fails()` runs it and says whether it returned the
-// failure value the header gives; the reason must have `code` and contain
-// `words`.
-struct Case {
-  const char *name;
-  std::function<bool()> fails;
-  int code;
-  std::string words;
-};
-
-void ExpectReasons(const std::vector<Case> &cases) {
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(c.fails());
-    EXPECT_EQ(rollwise_last_error(), c.code) << rollwise_error_name(rollwise_last_error()) << ": "
-                                             << rollwise_last_error_message();
-    EXPECT_NE(std::string(rollwise_last_error_message()).find(c.words), std::string::npos)
-        << rollwise_last_error_message();
-  }
 }
 
 struct Lines {
