@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "rollwise.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/pty_port.h"
 #include "tests/support/reason_cases.h"
 
@@ -32,13 +33,8 @@ class SilentListener {
  public:
   SilentListener() {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(fd_, 0) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
+    const int port = rwtest::BindLoopback(fd_);
+    if (port != 0 && ::listen(fd_, 0) == 0) port_ = port;
   }
   ~SilentListener() { Stop(); }
   int Port() const { return port_; }
@@ -52,19 +48,6 @@ class SilentListener {
   int fd_ = -1;
   int port_ = 0;
 };
-
-// A loopback port nobody listens on.
-int ClosedLoopbackPort(int type) {
-  int fd = ::socket(AF_INET, type, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 std::string TempPath(const char *name) {
   const char *dir = std::getenv("TEST_TMPDIR");
@@ -83,7 +66,7 @@ void KeepLine(int, const char *message, void *user) {
 }
 
 TEST(FailureReasons, OpensSayWhyTheyFailed) {
-  const int closedPort = ClosedLoopbackPort(SOCK_STREAM);
+  const int closedPort = rwtest::UnusedLoopbackPort(SOCK_STREAM);
   SilentListener full;
   // Fill the listener's queue so that the next connection goes unanswered.
   int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -94,13 +77,8 @@ TEST(FailureReasons, OpensSayWhyTheyFailed) {
   ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
 
   const int udpBusy = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in u{};
-  u.sin_family = AF_INET;
-  u.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t ulen = sizeof u;
-  ASSERT_EQ(::bind(udpBusy, reinterpret_cast<sockaddr *>(&u), sizeof u), 0);
-  ::getsockname(udpBusy, reinterpret_cast<sockaddr *>(&u), &ulen);
-  const int busyUdpPort = ntohs(u.sin_port);
+  const int busyUdpPort = rwtest::BindLoopback(udpBusy);
+  ASSERT_NE(busyUdpPort, 0);
 
   const std::string regular = TempPath("not-a-tty");
   std::ofstream(regular) << "x";
@@ -149,7 +127,7 @@ TEST(FailureReasons, OpensSayWhyTheyFailed) {
 TEST(FailureReasons, ARefusedConnectionIsLoggedOnce) {
   Lines lines;
   rollwise_set_log_handler(&KeepLine, &lines);
-  EXPECT_EQ(JX_Port_OpenTcp(nullptr, "127.0.0.1", ClosedLoopbackPort(SOCK_STREAM), 1000, 0), nullptr);
+  EXPECT_EQ(JX_Port_OpenTcp(nullptr, "127.0.0.1", rwtest::UnusedLoopbackPort(SOCK_STREAM), 1000, 0), nullptr);
   rollwise_set_log_handler(nullptr, nullptr);
   std::lock_guard lock(lines.mutex);
   ASSERT_EQ(lines.all.size(), 1u);
@@ -243,7 +221,7 @@ TEST(FailureReasons, EventsAndLoggerSayWhatIsWrong) {
 
 // The README's example, run as written against a port nobody listens on.
 TEST(FailureReasons, TheReadmeExampleTellsARefusedConnection) {
-  const std::string port = std::to_string(ClosedLoopbackPort(SOCK_STREAM));
+  const std::string port = std::to_string(rwtest::UnusedLoopbackPort(SOCK_STREAM));
   const std::string command = std::string(WHY_FAILED) + " 127.0.0.1 " + port + " 2>&1";
   FILE *out = ::popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rollwise.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/netns.h"
 #include "tests/support/vprinter_process.h"
 
@@ -269,16 +270,9 @@ TEST_F(NetworkLink, UnknownHostFailsWithTheOpenFailedEvent) {
 }
 
 TEST_F(NetworkLink, RefusedAndMissingAddressesFail) {
-  // A port nobody listens on: find one by binding and letting go.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-  ::close(fd);
-  EXPECT_EQ(JX_Port_OpenTcp(nullptr, "127.0.0.1", ntohs(a.sin_port), 1000, 0), nullptr);
+  const int unused = rwtest::UnusedLoopbackPort(SOCK_STREAM);
+  ASSERT_NE(unused, 0);
+  EXPECT_EQ(JX_Port_OpenTcp(nullptr, "127.0.0.1", unused, 1000, 0), nullptr);
   EXPECT_EQ(JX_Port_OpenTcp(nullptr, nullptr, 9100, 1000, 0), nullptr);
   EXPECT_EQ(JX_Port_OpenTcp(nullptr, "", 9100, 1000, 0), nullptr);
   EXPECT_TRUE(events.WaitUntil([&] { return events.failed.size() == 3; }, 2s));

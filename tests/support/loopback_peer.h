@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/loopback_socket.h"
+
 namespace rwtest {
 
 class LoopbackPeer {
@@ -26,13 +28,8 @@ class LoopbackPeer {
       : mode_(mode), greeting_(std::move(greeting)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     stop_ = ::eventfd(0, EFD_CLOEXEC);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(listener_, 16) == 0 &&
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
+    const int port = BindLoopback(listener_);
+    if (port != 0 && ::listen(listener_, 16) == 0) port_ = port;
     server_ = std::thread([this] { Serve(); });
   }
   ~LoopbackPeer() {
