@@ -1,53 +1,84 @@
-# rollwise: every target installs what it needs first (scripts/install-deps).
+# rollwise: every target installs the packages it needs first
+# (scripts/install-deps GROUP...) and builds only the programs it uses.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# `make install PREFIX=/opt/rw` (or CMAKE_ARGS=-DCMAKE_INSTALL_PREFIX=...)
+PREFIX     ?=
 
-.PHONY: all deps build run flashdesk test bench test-asan test-tsan fuzz install clean
+# The build folder is configured at every target, so a changed CMAKE_ARGS or
+# PREFIX always takes effect. A first configure by `make run` leaves the
+# suites and the window out; a later `make test` adds them to the same folder.
+configure = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  $(if $(PREFIX),-DCMAKE_INSTALL_PREFIX=$(PREFIX)) $(CMAKE_ARGS)
+first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TESTS=OFF \
+  -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF)
+demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
+install_targets = rollwise rollwise-vprinter flashdesk
+
+.PHONY: all deps build run flashdesk test bench test-asan test-tsan fuzz install uninstall clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
-
-build: deps $(BUILD)/build.ninja
+build:
+	@scripts/install-deps run tool test bench
+	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@scripts/run-demo $(BUILD)
+run:
+	@start=$$(date +%s) && scripts/install-deps run \
+	  && $(configure) $(first_time_off) >/dev/null \
+	  && cmake --build $(BUILD) -j $(JOBS) --target $(demo_targets) \
+	  && scripts/run-demo $(BUILD) \
+	  && echo "make run took $$(( $$(date +%s) - start )) s"
 
-flashdesk: build
+flashdesk:
+	@scripts/install-deps run tool display
+	@$(configure) $(first_time_off) -DROLLWISE_BUILD_TOOL=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rollwise-vprinter flashdesk
 	@scripts/run-flashdesk $(BUILD)
 
 test: build
 	scripts/run-tests $(BUILD)
 
-bench: deps
+bench:
+	@scripts/install-deps run tool bench js
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DROLLWISE_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build build-release -j $(JOBS)
 	scripts/run-bench build-release
 
-test-asan: deps
+test-asan:
+	@scripts/install-deps run tool test
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=address -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	scripts/run-tests build-asan
 
-test-tsan: deps
+test-tsan:
+	@scripts/install-deps run tool test
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=thread -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" scripts/run-tests build-tsan
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps run fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_BUILD_FUZZ=ON \
 	  -DROLLWISE_BUILD_TESTS=OFF -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
-install: build
-	cmake --install $(BUILD)
+install:
+	@scripts/install-deps run tool
+	@$(configure) $(first_time_off) -DROLLWISE_BUILD_TOOL=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target $(install_targets)
+	cmake --install $(BUILD) --strip
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "make uninstall: nothing was installed from $(BUILD)" >&2; exit 1; }
+	xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt
+	@echo "removed $$(wc -l < $(BUILD)/install_manifest.txt) installed files"
 
 clean:
 	rm -rf build build-release build-asan build-tsan build-fuzz
