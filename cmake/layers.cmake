@@ -67,7 +67,7 @@ endfunction()
 # printer): an include root in the build tree holding links to every header
 # under `folder`, given to each target in place of the source tree. Such a
 # target then sees its own headers, the public header and the layers it
-# links (the codecs), and an include of anything else fails to build.
+# links (codec/ and base/), and an include of anything else fails to build.
 function(rollwise_tree_root folder)
   # Made afresh at each call, so a header that left the folder leaves too.
   file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/trees/${folder})

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "netprov/config_codec.h"
+#include "codec/config_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const rw::MacAddress mac{0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC};

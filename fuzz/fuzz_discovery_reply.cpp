@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "netprov/discovery_codec.h"
+#include "codec/discovery_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const auto reply = rw::ParseDiscoveryReply(data, size);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_stream_codec.h"
 #include "sim/maintenance/maintenance_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

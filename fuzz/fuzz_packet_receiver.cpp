@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "maintenance/maintenance_state.h"
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_stream_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;

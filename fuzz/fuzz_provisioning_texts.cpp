@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "netprov/config_codec.h"
+#include "codec/config_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);  // the parsers stop at its first 00

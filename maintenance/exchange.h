@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "maintenance/maintenance_state.h"
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "sdk/handle.h"
 
 namespace rw {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_stream_codec.h"
 #include "port/wake_word.h"
 #include "sdk/handle.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "netprov/airkiss_crc.h"
+#include "codec/airkiss_crc.h"
 
 namespace rw {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/guarded.h"
 #include "base/last_error.h"
-#include "netprov/config_codec.h"
+#include "codec/config_codec.h"
 #include "netprov/config_exchange.h"
 #include "rollwise.h"
 

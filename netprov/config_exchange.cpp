@@ -8,7 +8,7 @@
 
 #include "base/clock.h"
 #include "base/last_error.h"
-#include "netprov/config_codec.h"
+#include "codec/config_codec.h"
 #include "netprov/udp_broadcast_handler.h"
 #include "rollwise.h"
 

@@ -15,7 +15,7 @@
 
 #include "base/guarded.h"
 #include "base/last_error.h"
-#include "netprov/discovery_codec.h"
+#include "codec/discovery_codec.h"
 #include "netprov/udp_broadcast_handler.h"
 #include "netprov/whole_second_deadline.h"
 #include "port/posix/host_ip_enumerator_posix.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_stream_codec.h"
 #include "port/io.h"
 #include "sdk/layer_slot.h"
 #include "sdk/pending_events.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "sdk/events.h"
 #include "sdk/registry.h"
 

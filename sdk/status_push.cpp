@@ -6,7 +6,7 @@
 
 #include "base/clock.h"
 #include "base/last_error.h"
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 
 namespace rw {
 

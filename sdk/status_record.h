@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sdk/status_codec.h"
+#include "codec/status_codec.h"
 
 namespace rw {
 

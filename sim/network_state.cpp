@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "netprov/discovery_codec.h"
+#include "codec/discovery_codec.h"
 
 namespace rwsim {
 namespace {

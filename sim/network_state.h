@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "netprov/config_codec.h"
+#include "codec/config_codec.h"
 
 namespace rwsim {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 
 namespace rwsim {
 

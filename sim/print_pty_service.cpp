@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "sim/maintenance_options.h"
 
 namespace rwsim {

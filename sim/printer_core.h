@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "rollwise.h"
 #include "sim/print_interpreter.h"
 #include "sim/printer_status.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 
 namespace rwsim {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 
 namespace rwsim {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_stream_codec.h"
 
 namespace rwsim {
 

@@ -1,7 +1,7 @@
 # The layer order holds (and the virtual printer, which plays the far end,
-# sees only the public header and the codecs): each layer's code, compiled as the build compiles
-# it, finds the headers of its own and lower layers and none of the layers
-# above. One test per layer; each refused header must fail for want of the
+# sees only the public header, codec/ and base/): each layer's code,
+# compiled as the build compiles it, finds the headers of its own and lower
+# layers and none of the layers above. One test per layer; each refused header must fail for want of the
 # file itself, and each allowed one must compile, so that a test cannot pass
 # because the compiler failed for another reason. Headers are separated by
 # commas.
@@ -9,15 +9,15 @@
 #   layer         refused                                           allowed
 set(rollwise_layer_cases
   "base|port/io.h,imaging/bit_image.h|base/clock.h"
-  "codecs|sdk/handle.h,maintenance/exchange.h|maintenance/packet_stream_codec.h,sdk/status_codec.h"
+  "codec|sdk/handle.h,maintenance/exchange.h,port/io.h|codec/packet_stream_codec.h,codec/status_codec.h,base/byte_order.h"
   "imaging|port/io.h,sdk/handle.h|imaging/bit_image.h,base/guarded.h"
   "port|port/posix/socket_io_posix.h,sdk/handle.h,imaging/bit_image.h|port/thread_io.h"
-  "port_posix|sdk/handle.h,maintenance/packet_codec.h|port/posix/socket_io_posix.h"
+  "port_posix|sdk/handle.h,codec/packet_codec.h|port/posix/socket_io_posix.h"
   "sdk|printer/printer_state.h,maintenance/maintenance_state.h,imaging/bit_image.h|sdk/handle.h,rollwise.h"
   "printer|maintenance/maintenance_state.h|printer/printer_state.h,imaging/raster_pipeline.h"
   "maintenance|printer/printer_state.h,imaging/bit_image.h|maintenance/exchange.h"
-  "netprov|sdk/handle.h,maintenance/exchange.h,printer/printer_state.h|netprov/udp_broadcast_handler.h,netprov/config_codec.h,rollwise.h"
-  "vprinter|sdk/handle.h,port/io.h,imaging/bit_image.h,maintenance/exchange.h|sim/context.h,maintenance/packet_codec.h,rollwise.h")
+  "netprov|sdk/handle.h,maintenance/exchange.h,printer/printer_state.h|netprov/udp_broadcast_handler.h,codec/config_codec.h,rollwise.h"
+  "vprinter|sdk/handle.h,port/io.h,imaging/bit_image.h,maintenance/exchange.h,netprov/udp_broadcast_handler.h|sim/context.h,codec/packet_codec.h,base/byte_order.h,rollwise.h")
 
 foreach(case ${rollwise_layer_cases})
   string(REPLACE "|" ";" fields "${case}")

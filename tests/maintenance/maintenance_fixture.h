@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_stream_codec.h"
 #include "rollwise.h"
 #include "support/vprinter_process.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_codec.h"
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_codec.h"
+#include "codec/packet_stream_codec.h"
 #include "sim/maintenance/maintenance_service.h"
 
 namespace {

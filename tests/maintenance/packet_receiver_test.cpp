@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_codec.h"
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_codec.h"
+#include "codec/packet_stream_codec.h"
 
 namespace {
 

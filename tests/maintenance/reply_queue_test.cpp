@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "maintenance/exchange.h"
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "rollwise.h"
 #include "sdk/registry.h"
 #include "support/pty_port.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "netprov/airkiss_crc.h"
+#include "codec/airkiss_crc.h"
 #include "netprov/airkiss_lengths.h"
 #include "tests/netprov/netprov_support.h"
 #include "tests/support/netns.h"

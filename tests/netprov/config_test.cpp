@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "netprov/config_codec.h"
+#include "codec/config_codec.h"
 #include "tests/netprov/netprov_support.h"
 #include "tests/support/netns.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "netprov/discovery_codec.h"
+#include "codec/discovery_codec.h"
 #include "tests/netprov/netprov_support.h"
 #include "tests/support/netns.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "netprov/config_codec.h"
-#include "netprov/discovery_codec.h"
+#include "codec/config_codec.h"
+#include "codec/discovery_codec.h"
 #include "tests/netprov/netprov_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "rollwise.h"
 #include "sdk/received_handler.h"
 #include "sdk/registry.h"

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <vector>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "rollwise.h"
 #include "sdk/received_handler.h"
 #include "sdk/registry.h"
-#include "sdk/status_codec.h"
+#include "codec/status_codec.h"
 
 namespace {
 

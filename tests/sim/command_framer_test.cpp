@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 #include "sim/command_framer.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/packet_codec.h"
-#include "sdk/status_codec.h"
+#include "codec/packet_codec.h"
+#include "codec/status_codec.h"
 #include "sdk/status_record.h"
 #include "sim/packet_filter.h"
 #include "sim/realtime_scanner.h"

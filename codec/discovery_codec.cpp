@@ -1,4 +1,4 @@
-#include "netprov/discovery_codec.h"
+#include "codec/discovery_codec.h"
 
 #include <algorithm>
 #include <cstdio>

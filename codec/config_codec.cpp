@@ -1,4 +1,4 @@
-#include "netprov/config_codec.h"
+#include "codec/config_codec.h"
 
 #include <algorithm>
 #include <cstring>

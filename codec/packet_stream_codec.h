@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 
 namespace rw {
 

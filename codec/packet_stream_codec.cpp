@@ -1,4 +1,4 @@
-#include "maintenance/packet_stream_codec.h"
+#include "codec/packet_stream_codec.h"
 
 #include <cstring>
 

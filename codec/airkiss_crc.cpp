@@ -1,4 +1,4 @@
-#include "netprov/airkiss_crc.h"
+#include "codec/airkiss_crc.h"
 
 namespace rw {
 

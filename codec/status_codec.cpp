@@ -1,4 +1,4 @@
-#include "sdk/status_codec.h"
+#include "codec/status_codec.h"
 
 #include "base/byte_order.h"
 

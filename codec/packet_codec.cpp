@@ -1,4 +1,4 @@
-#include "maintenance/packet_codec.h"
+#include "codec/packet_codec.h"
 
 #include "base/byte_order.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "netprov/discovery_codec.h"
+#include "codec/discovery_codec.h"
 
 namespace rw {
 
