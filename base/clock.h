@@ -1,18 +1,37 @@
-// Millisecond clocks: a monotonic one that every time-out is measured on,
-// and the wall clock for the time stamps that status records report.
+// The library's clocks. Every time-out, window and pause is measured on the
+// monotonic clock below, so that setting the calendar never ends or
+// stretches one; the calendar clock gives only the time stamps that status
+// records report. A test may drive the monotonic clock by hand
+// (base/manual_clock.h): every deadline and every wait then follows it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
 namespace rw {
 
-inline uint64_t MonotonicMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+using MonoTime = std::chrono::steady_clock::time_point;
+
+namespace clock_detail {
+// Set while a test drives the clock; the time it has reached.
+extern std::atomic<bool> manual;
+extern std::atomic<int64_t> manualNs;
+}  // namespace clock_detail
+
+// Now, on the monotonic clock (or the test's).
+inline MonoTime Now() {
+  if (clock_detail::manual.load(std::memory_order_relaxed))
+    return MonoTime(std::chrono::nanoseconds(clock_detail::manualNs.load(std::memory_order_acquire)));
+  return std::chrono::steady_clock::now();
 }
 
-// Milliseconds since 1970-01-01 00:00 UTC.
+inline uint64_t MonotonicMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(Now().time_since_epoch()).count());
+}
+
+// Milliseconds since 1970-01-01 00:00 UTC, for time stamps only.
 inline uint64_t EpochMs() {
   using namespace std::chrono;
   return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
@@ -41,6 +60,13 @@ class Deadline {
     if (never_) return 0;
     const uint64_t spent = ElapsedMs();
     return spent >= limit_ ? 1u : static_cast<unsigned>(limit_ - spent);
+  }
+  // The moment a wait for this deadline ends: the first one past the whole
+  // time-out, so that Exceeded holds when it comes; far away when there is
+  // no limit.
+  MonoTime End() const {
+    if (never_) return MonoTime::max();
+    return MonoTime(std::chrono::milliseconds(start_ + limit_ + 1));
   }
 
  private:

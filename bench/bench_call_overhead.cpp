@@ -46,7 +46,7 @@ int main() {
   ta.join();
   tb.join();
   double two = rateA + rateB;
-  std::printf("JX_Port_Write 16 B into a memory buffer, one thread: %.2e calls/s (target >= 5e6)\n", one);
+  std::printf("JX_Port_Write 16 B into a memory buffer, one thread: %.2e calls/s (target >= 1e7)\n", one);
   std::printf("two threads on two handles: %.2e calls/s = %.2fx one thread (target >= 1.5x)\n", two, two / one);
   JX_Port_Close(a);
   JX_Port_Close(b);
@@ -59,6 +59,6 @@ int main() {
   std::printf("heap per open memory-buffer handle (capacity 1): %.1f KiB (target <= 128 KiB)\n",
               (after - before) / 1024.0 / kHandles);
   for (JX_HANDLE h : hs) JX_Port_Close(h);
-  bool ok = one >= 5e6 && two / one >= 1.5 && (after - before) / kHandles <= 128 * 1024;
+  bool ok = one >= 1e7 && two / one >= 1.5 && (after - before) / kHandles <= 128 * 1024;
   return ok ? 0 : 1;
 }

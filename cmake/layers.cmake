@@ -7,8 +7,9 @@
 # source tree: layers/<name>/ holds a link to each of the layer's own
 # headers, and the roots of the layers below come with their libraries. An
 # include that climbs to a layer above therefore names a file that is not
-# there, and the build stops at that line. PUBLIC_HEADER adds include/,
-# for the layers that define exported functions.
+# there, and the build stops at that line. PUBLIC_HEADER adds the public
+# header (made from include/rollwise.h.in in the build tree), for the layers
+# that define exported functions.
 #
 # Every header of the layer is also compiled once against those roots (the
 # target rollwise_<name>_headers, part of every build), so that a header no
@@ -34,7 +35,7 @@ function(rollwise_layer name)
   add_library(${target} STATIC ${LAYER_SOURCES})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
   if(LAYER_PUBLIC_HEADER)
-    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${ROLLWISE_PUBLIC_INCLUDE_DIR}>)
     target_compile_definitions(${target} PUBLIC ROLLWISE_BUILD)
   endif()
   target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)

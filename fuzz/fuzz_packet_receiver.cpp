@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/event_count.h"
 #include "maintenance/maintenance_state.h"
 #include "codec/packet_stream_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
   rw::PacketReceiver receiver;
-  rw::MaintenanceState state;
+  rw::EventCount activity;
+  rw::MaintenanceState state(activity);
   // The first byte picks the check switches (UDP handles run without).
   receiver.SetChecks(data[0] & 1, data[0] & 2);
   size_t delivered = 0, sinceStart = 0;

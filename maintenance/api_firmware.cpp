@@ -29,7 +29,7 @@ std::vector<uint8_t> ReadProgramFile(const char *path) {
     SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the program file path is %s", path ? "empty" : "null");
     return bytes;
   }
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rbe"));
   if (!f) {
     SetLastError(ROLLWISE_E_IO, "cannot open the program file %s: %s", path, SystemReason(errno));
     return bytes;

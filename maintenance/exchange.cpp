@@ -58,8 +58,13 @@ bool WithRetry(Handle &h, int attempts, Attempt attempt) {
   m.ClearReplies();
   for (int i = 0; i < attempts; ++i) {
     if (!PortUsable(h)) return false;
-    if (attempt()) return true;
-    m.Pause(kPauseAfterFailedAttemptMs);
+    if (attempt()) {
+      // An attempt that failed before this one left its reason; the call
+      // succeeds all the same.
+      if (i > 0) ClearLastError();
+      return true;
+    }
+    m.Pause(kPauseAfterFailedAttemptMs, [&] { return h.IsOpen(); });
   }
   PortUsable(h);  // work turned off or the port closed during the last pause
   return false;

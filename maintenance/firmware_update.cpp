@@ -80,7 +80,8 @@ bool UpdateProgram(Handle &h, const uint8_t *program, uint32_t length, const Pro
   if (!complete) return false;
   // The printer has the whole program; whether it confirms the finish does
   // not change that.
-  ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramFinish, nullptr, 0}, kFixedTiming);
+  if (!ExchangeWithRetry(h, Request{kDefaultSendHead, kCmdProgramBeginFinish, kParaProgramFinish, nullptr, 0}, kFixedTiming))
+    ClearLastError();
   return true;
 }
 
@@ -134,7 +135,7 @@ bool StopAtBoot(Handle &h) {
       if (n == 1 && b == kBootByte) return true;
     }
     port->Write(&kBootByte, 1, kBootWriteTimeoutMs);
-    MaintenanceOf(h).Pause(kBootTurnMs);
+    MaintenanceOf(h).Pause(kBootTurnMs, [&] { return h.IsOpen(); });
   }
   return false;
 }

@@ -7,7 +7,7 @@ namespace rw {
 
 MaintenanceState &MaintenanceOf(Handle &h) {
   return h.maintenanceSlot.GetOrMake<MaintenanceState>([&h] {
-    auto state = std::make_unique<MaintenanceState>();
+    auto state = std::make_unique<MaintenanceState>(h.activity);
     h.SetPacketListener(state.get());
     return state;
   });
@@ -19,24 +19,12 @@ void MaintenanceState::OnPacket(const StreamPacket &p) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(record));
   }
-  Changed();
-}
-
-void MaintenanceState::Changed() {
-  changes_.fetch_add(1);
-  if (sleepers_.load() > 0) WakeAllWaiting(changes_);
-}
-
-bool MaintenanceState::Sleep(uint32_t seen, Clock::time_point until) {
-  ++sleepers_;
-  bool changed = WaitWhileUnchanged(changes_, seen, until);
-  --sleepers_;
-  return changed;
+  activity_.Notify();
 }
 
 void MaintenanceState::SetWorkEnabled(bool on) {
   workEnabled_.store(on);
-  Changed();
+  activity_.Notify();
 }
 
 void MaintenanceState::ClearReplies() {
@@ -58,12 +46,8 @@ std::optional<ReplyRecord> MaintenanceState::TakeReply(uint16_t cmd, uint32_t pa
   return r;
 }
 
-void MaintenanceState::Pause(unsigned ms) {
-  const auto until = Clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    const uint32_t seen = changes_.load();
-    if (!WorkEnabled() || !Sleep(seen, until)) return;
-  }
+void MaintenanceState::Pause(unsigned ms, const std::function<bool()> &usable) {
+  activity_.Await(Now() + std::chrono::milliseconds(ms), [&] { return !WorkEnabled() || !usable(); });
 }
 
 }  // namespace rw

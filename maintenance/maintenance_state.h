@@ -9,13 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/packet_stream_codec.h"
-#include "port/wake_word.h"
+#include "base/event_count.h"
 #include "sdk/handle.h"
 
 namespace rw {
@@ -30,6 +31,10 @@ class MaintenanceState final : public PacketListener {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Replies and the work flag wake waits through the handle's event count,
+  // which also moves when the port closes.
+  explicit MaintenanceState(EventCount &activity) : activity_(activity) {}
+
   // On the port's worker thread: queues a reply and wakes its requester.
   void OnPacket(const StreamPacket &p) override;
 
@@ -43,51 +48,33 @@ class MaintenanceState final : public PacketListener {
   std::optional<ReplyRecord> TakeReply(uint16_t cmd, uint32_t para);
 
   // Calls `check(queue)` under the queue's mutex now and after every change
-  // to the queue until it returns true (then true), `timeout` passes or
-  // `usable()` turns false (then false). `usable` is re-checked at least
-  // every few milliseconds, so a port closing underneath is noticed even
-  // though nothing signals it. The waiter sleeps meanwhile: replies on a
-  // fast link come every few tens of microseconds, so it sleeps on a bare
-  // futex word with an absolute time limit, which costs far less to wake
-  // than a condition variable and reads the clock once per wait.
+  // until it returns true (then true), `timeout` passes or `usable()` turns
+  // false (then false). Replies, the work flag and the port's state all
+  // wake the wait, so it ends as soon as any of them changes.
   template <class Check, class Usable>
   bool WaitFor(Clock::duration timeout, Usable usable, Check check);
 
-  // Pauses up to `ms`, ending early when work is turned off.
-  void Pause(unsigned ms);
+  // Pauses up to `ms`, ending early when work is turned off or the port
+  // closes.
+  void Pause(unsigned ms, const std::function<bool()> &usable);
 
  private:
-  static constexpr auto kRecheck = std::chrono::milliseconds(10);
-  void Changed();
-  // Sleeps until a change after `seen` or `until`; false when `until` came.
-  bool Sleep(uint32_t seen, Clock::time_point until);
-
+  EventCount &activity_;
   std::mutex mutex_;  // guards the reply queue
-  // Bumped by every delivery and every change of the work flag.
-  std::atomic<uint32_t> changes_{0};
-  std::atomic<int> sleepers_{0};
   std::deque<ReplyRecord> queue_;
   std::atomic<bool> workEnabled_{false};
 };
 
 template <class Check, class Usable>
 bool MaintenanceState::WaitFor(Clock::duration timeout, Usable usable, Check check) {
-  const Clock::time_point start = Clock::now(), deadline = start + timeout;
-  Clock::time_point wake = std::min(deadline, start + kRecheck);
-  for (bool last = false;; ) {
-    const uint32_t seen = changes_.load();
-    if (!usable()) return false;
-    {
-      std::lock_guard lock(mutex_);
-      if (check(queue_)) return true;
-    }
-    if (last) return false;
-    if (!Sleep(seen, wake)) {
-      // One more look at the queue after the deadline, then give up.
-      last = wake >= deadline;
-      wake = std::min(deadline, wake + kRecheck);
-    }
-  }
+  bool found = false;
+  activity_.Await(Now() + timeout, [&] {
+    if (!usable()) return true;
+    std::lock_guard lock(mutex_);
+    found = check(queue_);
+    return found;
+  });
+  return found;
 }
 
 // The handle's maintenance state, made and installed on first use.

@@ -5,7 +5,7 @@
 // run is cancelled.
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/guarded.h"
+#include "base/event_count.h"
 #include "base/last_error.h"
 #include "base/never_destroyed.h"
 #include "netprov/airkiss_lengths.h"
@@ -36,9 +37,9 @@ constexpr auto kPauseAfterSend = std::chrono::milliseconds(5);
 struct Airkiss {
   std::mutex running;
   std::mt19937 random{std::random_device{}()};  // under `running`
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool cancel = false;  // under `mutex`
+  std::atomic<bool> cancel{false};
+  // Bumped by a cancel and by the announcement.
+  EventCount changed;
 };
 
 Airkiss &Shared() {
@@ -77,10 +78,7 @@ int Configure(const char *ssidText, const char *passwordText, unsigned timeoutMs
 
   Airkiss &shared = Shared();
   std::lock_guard run(shared.running);
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.cancel = false;
-  }
+  shared.cancel.store(false);
   const uint8_t random = RandomByte(shared.random);
   const std::vector<uint16_t> lengths = AirkissLengths(ssid, password, random);
 
@@ -93,14 +91,13 @@ int Configure(const char *ssidText, const char *passwordText, unsigned timeoutMs
                  SystemReason(error));
     return 0;
   }
-  bool announced = false;  // under shared.mutex
+  std::atomic<bool> announced{false};
   int heard = 0;           // on the receive thread only
   handler.SetReceiveFunction([&](const uint8_t *data, int size, uint32_t, uint16_t) {
     heard += static_cast<int>(std::count(data, data + size, random));
     if (heard < kAnnouncedBytesNeeded) return true;
-    std::lock_guard lock(shared.mutex);
-    announced = true;
-    shared.changed.notify_all();
+    announced.store(true);
+    shared.changed.Notify();
     return false;
   });
   if (!handler.Launch()) {
@@ -111,17 +108,14 @@ int Configure(const char *ssidText, const char *passwordText, unsigned timeoutMs
   const std::vector<uint8_t> zeros(kAirkissMaxLength, 0);
   const WholeSecondDeadline deadline(timeoutMs);
   size_t next = 0;
-  std::unique_lock lock(shared.mutex);
-  while (!shared.cancel && !announced && !deadline.Passed() && port.IsOpened()) {
-    lock.unlock();
+  auto ended = [&] { return shared.cancel.load() || announced.load(); };
+  while (!ended() && !deadline.Passed() && port.IsOpened()) {
     // A length that did not go out whole is sent again.
     const int length = lengths[next];
     if (port.Write(zeros.data(), length, kSocketTimeoutMs) == length) next = (next + 1) % lengths.size();
-    lock.lock();
-    shared.changed.wait_for(lock, kPauseAfterSend, [&] { return shared.cancel || announced; });
+    shared.changed.Await(Now() + kPauseAfterSend, ended);
   }
-  const bool cancelled = shared.cancel && !announced;
-  lock.unlock();
+  const bool cancelled = shared.cancel.load() && !announced.load();
   handler.Stop();
 
   if (announced) return 1;
@@ -143,8 +137,7 @@ int JX_Airkiss_ConfigWireless(const char *ssid, const char *password, unsigned i
 void JX_Airkiss_CancelConfig(void) {
   rw::GuardedVoid([] {
     rw::Airkiss &shared = rw::Shared();
-    std::lock_guard lock(shared.mutex);
-    shared.cancel = true;
-    shared.changed.notify_all();
+    shared.cancel.store(true);
+    shared.changed.Notify();
   });
 }

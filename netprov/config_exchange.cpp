@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 
 #include "base/clock.h"
@@ -61,14 +61,13 @@ int ExchangeConfigRequest(const ConfigTarget &t, const std::vector<uint8_t> &req
     return 0;
   }
 
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool confirmed = false;
+  // The receive thread ends before this function returns (handler.Stop).
+  EventCount changed;
+  std::atomic<bool> confirmed{false};
   handler.SetReceiveFunction([&](const uint8_t *data, int size, uint32_t, uint16_t) {
     if (!IsConfigReply(request, data, static_cast<size_t>(size))) return true;
-    std::lock_guard lock(mutex);
-    confirmed = true;
-    changed.notify_all();
+    confirmed.store(true);
+    changed.Notify();
     return false;
   });
   if (!handler.Launch()) {
@@ -88,11 +87,10 @@ int ExchangeConfigRequest(const ConfigTarget &t, const std::vector<uint8_t> &req
       break;
     }
     ++sent;
-    std::unique_lock lock(mutex);
     // An interval of 0 still leaves the printer a moment to answer, rather
     // than flooding the network for the whole time-out.
-    if (changed.wait_for(lock, std::chrono::milliseconds(std::max(t.intervalMs, 1)), [&] { return confirmed; })) break;
-    lock.unlock();
+    if (changed.Await(Now() + std::chrono::milliseconds(std::max(t.intervalMs, 1)), [&] { return confirmed.load(); }))
+      break;
     if (deadline.Exceeded()) {
       SetLastError(ROLLWISE_E_TIMEOUT, "no printer with MAC address %s confirmed the %s within %d ms (sent %d times to %s:%d)",
                    mac.c_str(), what, t.timeoutMs, sent, t.remoteIp, t.remotePort);
@@ -100,8 +98,7 @@ int ExchangeConfigRequest(const ConfigTarget &t, const std::vector<uint8_t> &req
     }
   }
   handler.Stop();
-  std::lock_guard lock(mutex);
-  return confirmed ? 1 : 0;
+  return confirmed.load() ? 1 : 0;
 }
 
 }  // namespace rw

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/event_count.h"
 #include "base/guarded.h"
 #include "base/last_error.h"
 #include "codec/discovery_codec.h"
@@ -27,10 +27,11 @@ namespace {
 constexpr size_t kAddressListSize = 100;
 constexpr size_t kReceiveBufferSize = 4096;
 constexpr unsigned kReceiveSliceMs = 50;
-// A round: the queries, then up to 50 pauses of 5 ms, each ending early
-// when the caller cancels.
-constexpr int kRoundPauses = 50;
-constexpr auto kPause = std::chrono::milliseconds(5);
+// A round: the queries, then a pause of 250 ms. The caller's cancel flag
+// is plain memory that nothing announces, so the pause looks at it every
+// 5 ms: the one wait in the library that must look rather than be woken.
+constexpr auto kRoundPause = std::chrono::milliseconds(250);
+constexpr auto kCancelLook = std::chrono::milliseconds(5);
 // A query that cannot go out within a round is sent again in the next.
 constexpr unsigned kRoundMs = 250;
 
@@ -127,7 +128,8 @@ int Enumerate(unsigned timeoutMs, int *cancel, const Search &search) {
       Send(l->epson, EpsonQuery(), timeoutMs);
       Send(l->str, StrQuery(), timeoutMs);
     }
-    for (int i = 0; i < kRoundPauses && !Cancelled(cancel); ++i) std::this_thread::sleep_for(kPause);
+    const MonoTime roundEnd = Now() + kRoundPause;
+    while (!Cancelled(cancel) && Now() < roundEnd) PauseUntil(std::min(roundEnd, Now() + kCancelLook));
   }
   // Every receive thread ends here, before the callback's owner may go.
   listeners.clear();

@@ -29,10 +29,7 @@ class VqBleIO : public virtual VqThreadIO {
   bool OpenDefault(const char *address) { return OpenBle(address); }
 };
 
-class VqBleBaseIO : public VqBleIO {
- public:
-  virtual void SetConnectionParameters(int minInterval, int maxInterval, int latency, int timeout) {}
-};
+class VqBleBaseIO : public VqBleIO {};
 
 // Protocol V2 keeps the times at which its packets were sent.
 class VqBleProtoV2IO : public VqBleIO {

@@ -27,6 +27,16 @@ void VqIO::SetClosedCallback(ClosedCallback fn, void *user) {
   closedFn_.store(fn);
 }
 
+void VqIO::SetStateCallback(StateCallback fn, void *user) {
+  stateUser_.store(user);
+  stateFn_.store(fn);
+}
+
+void VqIO::SetFlag(std::atomic<bool> &flag, bool v) {
+  if (flag.exchange(v, std::memory_order_acq_rel) == v) return;
+  if (auto fn = stateFn_.load()) fn(stateUser_.load());
+}
+
 void VqIO::SetDeviceName(const char *format, ...) {
   va_list args;
   va_start(args, format);
@@ -69,9 +79,12 @@ void VqIO::SetWriteFilter(std::shared_ptr<const VqFilter> filter) {
   filter_ = std::move(filter);
 }
 
-VqIO::WriteTurn VqIO::TakeWriteTurn(unsigned timeout) {
-  if (timeout == 0) return WriteTurn(writeLock_);
-  return WriteTurn(writeLock_, std::chrono::milliseconds(timeout));
+VqIO::WriteTurn VqIO::TakeWriteTurn(unsigned &timeout) {
+  if (writeLock_.try_lock()) return WriteTurn(writeLock_, std::adopt_lock);
+  const Deadline asked = Deadline::ZeroMeansNever(timeout);
+  if (!writeLock_.try_lock_until(asked.End())) return WriteTurn();
+  timeout = asked.LeftMs();
+  return WriteTurn(writeLock_, std::adopt_lock);
 }
 
 int VqIO::RefuseWrite() const {
@@ -93,8 +106,8 @@ int VqIO::Write(const uint8_t *buffer, int count, unsigned timeout) {
   }
   int result;
   {
-    const Deadline asked = Deadline::ZeroMeansNever(timeout);
-    WriteTurn turn = TakeWriteTurn(timeout);
+    unsigned left = timeout;
+    WriteTurn turn = TakeWriteTurn(left);
     if (!turn) {
       // another caller's write outlasted this one's time-out
       SetLastError(ROLLWISE_E_TIMEOUT, "another write held %s for the whole write time-out of %u ms", DeviceName(),
@@ -104,7 +117,7 @@ int VqIO::Write(const uint8_t *buffer, int count, unsigned timeout) {
     // The port may have closed while this caller waited for its turn.
     if (!CanWrite()) return RefuseWrite();
     const unsigned recorded = ReasonCount();
-    result = filter_ ? WriteFiltered(buffer, count, asked.LeftMs()) : WriteDevice(buffer, count, asked.LeftMs());
+    result = filter_ ? WriteFiltered(buffer, count, left) : WriteDevice(buffer, count, left);
     if (result < count && ReasonCount() == recorded) {
       if (result < 0)
         SetLastError(ROLLWISE_E_IO, "%s refused the write of %d bytes", DeviceName(), count);

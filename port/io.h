@@ -16,6 +16,7 @@ namespace rw {
 using ReceivedCallback = void (*)(const uint8_t *buffer, int count, void *user);
 using WrittenCallback = void (*)(const uint8_t *buffer, int count, void *user);
 using ClosedCallback = void (*)(void *user);
+using StateCallback = void (*)(void *user);
 
 class VqIO {
  public:
@@ -27,6 +28,10 @@ class VqIO {
   void SetReceivedCallback(ReceivedCallback fn, void *user);
   void SetWrittenCallback(WrittenCallback fn, void *user);
   void SetClosedCallback(ClosedCallback fn, void *user);
+  // Called after every change of a flag below (opened, broken, read ended,
+  // read canceled), on the thread that changed it, so that whoever waits on
+  // the port's state looks again at once. Must not block.
+  void SetStateCallback(StateCallback fn, void *user);
   // Later writes send the filter's copy of their bytes and report the
   // caller's count; null sends them as they are.
   void SetWriteFilter(std::shared_ptr<const VqFilter> filter);
@@ -63,14 +68,21 @@ class VqIO {
 
  protected:
   void SetDeviceName(const char *format, ...) __attribute__((format(printf, 2, 3)));
-  void SetOpened(bool v) { opened_.store(v, std::memory_order_release); }
-  void SetReadEnded(bool v) { readEnded_.store(v, std::memory_order_release); }
-  void SetBroken(bool v) { broken_.store(v, std::memory_order_release); }
-  void SetReadCanceled(bool v) { readCanceled_.store(v, std::memory_order_release); }
+  void SetOpened(bool v) { SetFlag(opened_, v); }
+  void SetReadEnded(bool v) { SetFlag(readEnded_, v); }
+  void SetBroken(bool v) { SetFlag(broken_, v); }
+  void SetReadCanceled(bool v) { SetFlag(readCanceled_, v); }
   // Every open starts here: all flags false.
   void ClearFlags();
   bool CloseAtOnce() const { return closeAtOnce_.load(std::memory_order_acquire); }
   bool CanWrite() const { return IsOpened() && !IsBroken(); }
+  // Runs `fn` in the port's write turn, as a write does, for a port's own
+  // writes that do not go through Write.
+  template <class Fn>
+  auto InWriteTurn(Fn &&fn) {
+    std::lock_guard turn(writeLock_);
+    return fn();
+  }
   bool CanRead() const { return IsOpened() && !IsBroken() && !IsReadEnded() && !IsReadCanceled(); }
 
  private:
@@ -80,10 +92,13 @@ class VqIO {
   // for it is bounded by the caller's time-out (0: no limit, as the
   // transports read 0); an empty lock means the turn never came.
   using WriteTurn = std::unique_lock<WriteTurnMutex>;
-  WriteTurn TakeWriteTurn(unsigned timeout);
+  // Takes the turn, waiting at most `timeout`; on return `timeout` holds
+  // what is left of it for the device write.
+  WriteTurn TakeWriteTurn(unsigned &timeout);
   int WriteFiltered(const uint8_t *buffer, int count, unsigned timeout);
   // The failure reason of a write the port did not take at all.
   int RefuseWrite() const;
+  void SetFlag(std::atomic<bool> &flag, bool v);
 
   std::atomic<ReceivedCallback> receivedFn_{nullptr};
   std::atomic<WrittenCallback> writtenFn_{nullptr};
@@ -91,6 +106,8 @@ class VqIO {
   std::atomic<void *> receivedUser_{nullptr};
   std::atomic<void *> writtenUser_{nullptr};
   std::atomic<void *> closedUser_{nullptr};
+  std::atomic<StateCallback> stateFn_{nullptr};
+  std::atomic<void *> stateUser_{nullptr};
 
   int closeNesting_ = 0;
   std::recursive_mutex closeLock_;

@@ -85,15 +85,20 @@ int VqHexCmdGeneratorIO::WriteString(const char *text) {
     SetLastError(ROLLWISE_E_CLOSED, "%s is closed", DeviceName());
     return -1;
   }
-  size_t n = std::strlen(text);
-  int64_t at = n <= INT32_MAX - 3 ? buffer_.Reserve(static_cast<uint32_t>(n) + 2, 1) : -1;
-  if (at < 0) return RefuseToFit(uint64_t{n} + 3, "characters");
-  char *out = reinterpret_cast<char *>(buffer_.Data()) + at;
-  std::memcpy(out, text, n);
-  out[n] = '\r';
-  out[n + 1] = '\n';
-  out[n + 2] = 0;
-  return static_cast<int>(n);
+  // In the write turn: every line ends its text with a terminator just
+  // past its own range, which the next line overwrites, so lines must not
+  // be written at once.
+  return InWriteTurn([&] {
+    size_t n = std::strlen(text);
+    int64_t at = n <= INT32_MAX - 3 ? buffer_.Reserve(static_cast<uint32_t>(n) + 2, 1) : -1;
+    if (at < 0) return RefuseToFit(uint64_t{n} + 3, "characters");
+    char *out = reinterpret_cast<char *>(buffer_.Data()) + at;
+    std::memcpy(out, text, n);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    out[n + 2] = 0;
+    return static_cast<int>(n);
+  });
 }
 
 VqFileIO::~VqFileIO() {
@@ -112,7 +117,8 @@ bool VqFileIO::Append(const char *path) {
     std::fclose(file_);
     file_ = nullptr;
   }
-  file_ = std::fopen(path, "ab+");
+  // Not inherited by programs the application starts ("e": close-on-exec).
+  file_ = std::fopen(path, "ab+e");
   if (!file_) {
     SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot open %s for appending: %s", path, SystemReason(errno));
     return false;

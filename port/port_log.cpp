@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <ctime>
-#include <thread>
 
 namespace rw {
 namespace {
@@ -23,14 +24,32 @@ struct LocalTime {
   int ms;
 };
 
-LocalTime NowLocal() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
+LocalTime LocalAt(int64_t epochMs) {
+  std::time_t t = static_cast<std::time_t>(epochMs / 1000);
   LocalTime lt{};
   localtime_r(&t, &lt.tm);
-  lt.ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  lt.ms = static_cast<int>(epochMs % 1000);
   return lt;
+}
+
+int64_t EpochNowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+LocalTime NowLocal() { return LocalAt(EpochNowMs()); }
+
+// Log file names tell the millisecond they were made in, and two ports
+// enabled within one millisecond must not share a file: a name takes the
+// millisecond after the last one given when the clock has not moved on.
+int64_t NextNameMs() {
+  static std::atomic<int64_t> last{0};
+  int64_t previous = last.load();
+  int64_t chosen;
+  do {
+    chosen = std::max(EpochNowMs(), previous + 1);
+  } while (!last.compare_exchange_weak(previous, chosen));
+  return chosen;
 }
 
 // Creates every missing component of `path` in turn; stops at the first
@@ -59,7 +78,7 @@ std::string LogFolderOf(std::string directory) {
 }  // namespace
 
 std::string LogFileNameNow() {
-  LocalTime lt = NowLocal();
+  LocalTime lt = LocalAt(NextNameMs());
   char name[64];
   std::snprintf(name, sizeof name, "log-%04d%02d%02d-%02d%02d%02d%03d.txt", lt.tm.tm_year + 1900, lt.tm.tm_mon + 1,
                 lt.tm.tm_mday, lt.tm.tm_hour, lt.tm.tm_min, lt.tm.tm_sec, lt.ms);
@@ -98,8 +117,6 @@ void PortLog::SetDirectory(const char *directory) {
   }
   directory_.assign(directory, strnlen(directory, kPortDirectoryChars));
   fileName_ = LogFileNameNow();
-  // Two ports enabled in one millisecond must not share a file name.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
   enabled_ = true;
 }
 

@@ -20,7 +20,6 @@ void AppendLogLine(const std::string &directory, const std::string &fileName, co
 class PortLog {
  public:
   void SetDirectory(const char *directory);
-  bool Enabled() const { return enabled_; }
   void Append(const std::string &text) const;
 
  private:

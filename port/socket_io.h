@@ -38,7 +38,7 @@ class VqUdpClientIO : public virtual VqSocketIO {
   // remote address and port, and starts the worker.
   virtual bool Open(const char *local, int localPort, const char *remote, int remotePort) { return false; }
   // As Open without the worker: the caller reads with RecvFrom itself, as
-  // network discovery will, listening on several ports at once.
+  // network discovery does, listening on several ports at once.
   virtual bool OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort) { return false; }
   // Address in network byte order, port in host order.
   virtual int SendTo(const uint8_t *buffer, int count, uint32_t address, uint16_t port) { return -1; }

@@ -1,7 +1,5 @@
 #include "port/thread_io.h"
 
-#include <chrono>
-
 #include "base/last_error.h"
 #include "port/library_threads.h"
 
@@ -30,6 +28,7 @@ VqThreadIO::~VqThreadIO() {
 
 void VqThreadIO::StartWorker() {
   stop_.store(false);
+  leaving_.store(false);
   int target = started_.fetch_add(1) + 1;
   if (!StartLibraryThread([this] { WorkerLoop(); })) {
     // No worker, no input: the open fails.
@@ -60,11 +59,19 @@ void VqThreadIO::WorkerLoop() {
       break;
     }
     if (IsReadEnded() || IsReadCanceled()) break;
-    int n = ReadAndNotify(chunk, chunkSize_ < kWorkerBuffer ? chunkSize_ : kWorkerBuffer, kWorkerReadTimeoutMs);
-    if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Every transport's read waits for input, its time-out or a wake-up;
+    // one that comes back empty has changed a flag this loop looks at, or
+    // found nothing within the time-out.
+    ReadAndNotify(chunk, chunkSize_ < kWorkerBuffer ? chunkSize_ : kWorkerBuffer, kWorkerReadTimeoutMs);
   }
   workerId_.store(std::thread::id{});
+  leaving_.store(true);
+  leavingEvents_.Notify();
   Bump(exited_);
+}
+
+bool VqThreadIO::AwaitWorkerEnd(MonoTime until) {
+  return leavingEvents_.Await(until, [&] { return leaving_.load() || !WorkerAlive(); });
 }
 
 // The worker cannot close its own port (closing waits for the worker), so a

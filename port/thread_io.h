@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/event_count.h"
 #include "port/io.h"
 
 namespace rw {
@@ -19,6 +20,9 @@ class VqThreadIO : public virtual VqIO {
   // for the worker to end.
   bool OnWorkerThread() const { return workerId_.load() == std::this_thread::get_id(); }
   bool WorkerAlive() const { return started_.load() != exited_.load(); }
+  // Waits until the worker has left its loop, until `until` at the latest;
+  // true when it has (or there is none).
+  bool AwaitWorkerEnd(MonoTime until);
 
  protected:
   // Called by a transport's open once the device is open: starts the
@@ -39,8 +43,15 @@ class VqThreadIO : public virtual VqIO {
   std::atomic<std::thread::id> workerId_{};
   int chunkSize_ = 64;
   std::atomic<int> closersRequested_{0}, closersStarted_{0}, closersFinished_{0};
+  // The counters above change under this mutex, and a destructor waits on
+  // it: a waiter that then destroys the port finds no thread still
+  // touching it.
   std::mutex stateMutex_;
   std::condition_variable stateChanged_;
+  // For the timed wait of a close: the worker says here that it leaves,
+  // before it bumps its exit under the mutex.
+  std::atomic<bool> leaving_{false};
+  EventCount leavingEvents_;
 };
 
 }  // namespace rw

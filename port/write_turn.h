@@ -1,41 +1,31 @@
-// The lock behind a port's write turn: a timed mutex built from a mutex and
-// a condition variable. std::timed_mutex would do, but its timed wait goes
-// through pthread_mutex_clocklock, which the thread sanitizer of our
-// toolchain does not see, so every turn would be reported as a bad unlock.
+// The lock behind a port's write turn: a flag taken by compare-and-swap,
+// with an event count for whoever waits for it. A turn that is free costs
+// one atomic operation and no clock reading; only a caller that must wait
+// sets itself a deadline.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+
+#include "base/event_count.h"
 
 namespace rw {
 
 class WriteTurnMutex {
  public:
-  void lock() {
-    std::unique_lock guard(mutex_);
-    free_.wait(guard, [&] { return !taken_; });
-    taken_ = true;
+  bool try_lock() {
+    bool free = false;
+    return taken_.compare_exchange_strong(free, true, std::memory_order_acquire, std::memory_order_relaxed);
   }
-  template <class Rep, class Period>
-  bool try_lock_for(const std::chrono::duration<Rep, Period> &limit) {
-    std::unique_lock guard(mutex_);
-    if (!free_.wait_for(guard, limit, [&] { return !taken_; })) return false;
-    taken_ = true;
-    return true;
-  }
+  void lock() { freed_.Await(MonoTime::max(), [&] { return try_lock(); }); }
+  bool try_lock_until(MonoTime until) { return try_lock() || freed_.Await(until, [&] { return try_lock(); }); }
   void unlock() {
-    {
-      std::lock_guard guard(mutex_);
-      taken_ = false;
-    }
-    free_.notify_one();
+    taken_.store(false, std::memory_order_release);
+    freed_.Notify();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable free_;
-  bool taken_ = false;
+  std::atomic<bool> taken_{false};
+  EventCount freed_;
 };
 
 }  // namespace rw

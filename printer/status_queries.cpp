@@ -21,9 +21,8 @@ using std::chrono::microseconds;
 
 constexpr unsigned kResendMs = 300;
 constexpr unsigned kAnswerReadMs = 1000;
-// A waiting query wakes at once for received bytes, status packets and the
-// exit-query flag; a port closed underneath is noticed on this beat.
-constexpr microseconds kLookAgain(1000);
+// A waiting query wakes at once for received bytes, status packets, the
+// exit-query flag and the port closing: all bump the handle's event count.
 // How long a query looks without sleeping after a request to which the
 // printer answers at once.
 constexpr microseconds kSpinAfterRequest(200);
@@ -60,15 +59,16 @@ class Query {
 
   bool Send(const uint8_t *bytes, int n, const char *what) {
     if (!WriteWhole(h_, {bytes, static_cast<size_t>(n)}, T_, what)) return false;
-    sentAt_ = std::chrono::steady_clock::now();
+    sentAt_ = Now();
     return true;
   }
 
   // Until something arrives or changes, at most `limit`.
   void Wait(uint32_t seen, microseconds limit) {
-    const auto sinceRequest = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - sentAt_);
+    const MonoTime now = Now();
+    const auto sinceRequest = std::chrono::duration_cast<microseconds>(now - sentAt_);
     const microseconds spin = sinceRequest < kSpinAfterRequest ? kSpinAfterRequest - sinceRequest : microseconds(0);
-    h_.ring.WaitForChange(seen, std::min(limit, kLookAgain), spin);
+    h_.activity.WaitUntil(seen, now + limit, spin);
   }
 
   int Closed() const {
@@ -89,7 +89,7 @@ class Query {
   VqIO *port_;
   const std::atomic<int> &exitQuery_ = PrinterOf(h_).exitQuery;
   unsigned T_;
-  std::chrono::steady_clock::time_point sentAt_{};
+  MonoTime sentAt_{};
 };
 
 constexpr const char *kResultWhat = "the process-ID request (print result)";
@@ -103,7 +103,7 @@ int PrintResultWithPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   if (!q.Send(req.bytes, sizeof req.bytes, kResultWhat)) return 0;
   const Deadline deadline(T);
   for (;;) {
-    const uint32_t seen = h.ring.Changes();
+    const uint32_t seen = h.activity.Current();
     if (!q.Open()) return q.Closed();
     if (deadline.Exceeded()) return q.TimedOut(kResultWhat);
     if (q.Cancelled()) return q.CancelledReason();
@@ -147,7 +147,7 @@ int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   uint64_t sent = 0;
   int status = -1;
   while (status < 0) {
-    const uint32_t seen = h.ring.Changes();
+    const uint32_t seen = h.activity.Current();
     if (!q.Open()) return q.Closed();
     if (q.Cancelled()) return q.CancelledReason();
     const uint64_t elapsed = statusWait.ElapsedMs();
@@ -173,7 +173,7 @@ int PrintResultWithoutPush(Handle &h, const ProcessIdRequest &req, unsigned T) {
   const Deadline resultWait(T);
   sent = 0;
   for (;;) {
-    const uint32_t seen = h.ring.Changes();
+    const uint32_t seen = h.activity.Current();
     if (!q.Open()) return q.Closed();
     const uint64_t elapsed = resultWait.ElapsedMs();
     if (elapsed > T) return q.TimedOut(kResultWhat);
@@ -212,7 +212,7 @@ int JX_Pos_QueryRTStatus(JX_HANDLE handle, int timeout_ms) {
     const Deadline deadline(T);
     uint64_t sent = 0;
     for (;;) {
-      const uint32_t seen = h.ring.Changes();
+      const uint32_t seen = h.activity.Current();
       if (!q.Open()) return q.Closed();
       if (h.ring.Available() >= 4) {
         uint8_t b[4];
@@ -243,8 +243,8 @@ int JX_Pos_QueryPrintResult(JX_HANDLE handle, int timeout_ms) {
 int JX_Pos_SetExitQueryCmd(JX_HANDLE handle, int flag) {
   return WithHandle(handle, 0, [&](Handle &h) {
     PrinterOf(h).exitQuery.store(flag);
-    // A query waiting on the handle sees the flag now, not on its next beat.
-    h.ring.Nudge();
+    // A query waiting on the handle sees the flag now.
+    h.activity.Notify();
     return 1;
   });
 }

@@ -37,7 +37,7 @@ void CheckLogDirectory(const char *directory) {
 }  // namespace
 
 const char *JX_Library_Version(void) {
-  static constexpr char kVersion[] = "1.0.7.20211013";
+  static constexpr char kVersion[] = ROLLWISE_VERSION_TEXT;
   return rw::Guarded<const char *>(kVersion, [] { return kVersion; });
 }
 

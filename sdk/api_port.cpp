@@ -54,12 +54,15 @@ int ReadRing(JX_HANDLE handle, void *buffer, int count, unsigned timeout, int st
   return WithHandle(handle, -1, [&](Handle &h) {
     if (BadBuffer("buffer", buffer, count)) return -1;
     if (count == 0) return 0;
+    // Nothing can ever arrive on these: no reason to wait out the time-out.
+    if (!Receives(h.kind)) {
+      SetLastError(ROLLWISE_E_NOT_SUPPORTED, "a %s handle receives nothing", PortKindName(h.kind));
+      return 0;
+    }
     const int taken = h.ring.Take(static_cast<uint8_t *>(buffer), count, timeout, stop, [&] { return h.IsOpen(); });
     if (taken > 0) return taken;
     if (!h.IsOpen())
       SetLastError(ROLLWISE_E_CLOSED, "%s is closed; nothing is left to read", h.Active()->DeviceName());
-    else if (!Receives(h.kind))
-      SetLastError(ROLLWISE_E_NOT_SUPPORTED, "a %s handle receives nothing", PortKindName(h.kind));
     else if (h.Active()->IsReadEnded())
       SetLastError(ROLLWISE_E_CLOSED, "%s closed its side of the link; nothing is left to read",
                    h.Active()->DeviceName());

@@ -1,13 +1,12 @@
 #include "sdk/handle.h"
 
 #include <cstring>
-#include <thread>
 
 #include "port/thread_io.h"
 
 namespace rw {
 
-HandleRing::HandleRing() : data_(std::make_unique<uint8_t[]>(kCapacity)) {}
+HandleRing::HandleRing(EventCount &activity) : activity_(activity), data_(std::make_unique<uint8_t[]>(kCapacity)) {}
 
 void HandleRing::Append(const uint8_t *bytes, int count) {
   if (count <= 0) return;
@@ -19,9 +18,8 @@ void HandleRing::Append(const uint8_t *bytes, int count) {
       data_[write_] = bytes[i];
       write_ = next;
     }
-    changes_.fetch_add(1, std::memory_order_release);
   }
-  arrived_.notify_all();
+  activity_.Notify();
 }
 
 int HandleRing::TakeLocked(uint8_t *out, int count, int stop, bool *stopped) {
@@ -41,28 +39,6 @@ int HandleRing::TakeLocked(uint8_t *out, int count, int stop, bool *stopped) {
 int HandleRing::Available() {
   std::lock_guard lock(mutex_);
   return static_cast<int>((write_ + kCapacity - read_) % kCapacity);
-}
-
-void HandleRing::Nudge() {
-  {
-    std::lock_guard lock(mutex_);
-    changes_.fetch_add(1, std::memory_order_release);
-  }
-  arrived_.notify_all();
-}
-
-void HandleRing::WaitForChange(uint32_t seen, std::chrono::microseconds limit, std::chrono::microseconds spin) {
-  using namespace std::chrono;
-  const auto start = steady_clock::now();
-  const auto spinUntil = start + std::min(limit, spin);
-  while (Changes() == seen) {
-    if (steady_clock::now() >= spinUntil) break;
-    std::this_thread::yield();
-  }
-  // The count changes under the lock, so a change between the look and
-  // the wait is not missed.
-  std::unique_lock lock(mutex_);
-  arrived_.wait_until(lock, start + limit, [&] { return Changes() != seen; });
 }
 
 void HandleRing::Clear() {
@@ -87,6 +63,10 @@ Handle::Handle() = default;
 // The port stops its threads and releases the device before the rest of
 // the state goes: nothing the worker feeds may be gone while it runs.
 Handle::~Handle() { port.reset(); }
+
+void Handle::WatchPortState(VqIO &p) {
+  p.SetStateCallback([](void *user) { static_cast<Handle *>(user)->activity.Notify(); }, this);
+}
 
 bool Handle::OnPortThread() const {
   auto *threaded = dynamic_cast<const VqThreadIO *>(port.get());

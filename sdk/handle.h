@@ -7,44 +7,47 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/event_count.h"
 #include "codec/packet_stream_codec.h"
 #include "port/io.h"
+#include "rollwise.h"
 #include "sdk/layer_slot.h"
 #include "sdk/pending_events.h"
 #include "sdk/status_record.h"
 
 namespace rw {
 
-// Port kind codes, as callers have always seen them.
+// Port kind codes, as callers see them (JX_Port_GetPortType).
 enum PortKind : int {
-  kKindSerial = 1,
-  kKindTcp = 2,
-  kKindUsb = 4,
-  kKindParallel = 8,
-  kKindUdp = 16,
-  kKindFile = 128,
-  kKindMemory = 256,
-  kKindBtSpp = 512,
-  kKindBle = 2048,
-  kKindBleV2 = 16384,
-  kKindBleV3 = 32768,
-  kKindBleVA = 65536,
-  kKindHexGenerator = 131072,
+  kKindSerial = ROLLWISE_PORT_KIND_SERIAL,
+  kKindTcp = ROLLWISE_PORT_KIND_TCP,
+  kKindUsb = ROLLWISE_PORT_KIND_USB,
+  kKindParallel = ROLLWISE_PORT_KIND_PARALLEL,
+  kKindUdp = ROLLWISE_PORT_KIND_UDP,
+  kKindFile = ROLLWISE_PORT_KIND_FILE,
+  kKindMemory = ROLLWISE_PORT_KIND_MEMORY,
+  kKindBtSpp = ROLLWISE_PORT_KIND_BT_SPP,
+  kKindBle = ROLLWISE_PORT_KIND_BLE,
+  kKindBleV2 = ROLLWISE_PORT_KIND_BLE_V2,
+  kKindBleV3 = ROLLWISE_PORT_KIND_BLE_V3,
+  kKindBleVA = ROLLWISE_PORT_KIND_BLE_VA,
+  kKindHexGenerator = ROLLWISE_PORT_KIND_HEX_GENERATOR,
 };
 
 // The handle's receive ring: every received byte that is not part of a
-// status packet waits here for JX_Port_Read and the status queries.
+// status packet waits here for JX_Port_Read and the status queries. Its
+// waits sleep on the handle's event count, which every append bumps.
 class HandleRing {
  public:
   static constexpr uint32_t kCapacity = 16384;
-  HandleRing();
+  explicit HandleRing(EventCount &activity);
   // Appends what fits; a byte that finds the ring full is dropped.
   void Append(const uint8_t *bytes, int count);
   // Takes up to `count` bytes, stopping after `stop` when given; waits up to
@@ -53,23 +56,13 @@ class HandleRing {
   int Take(uint8_t *out, int count, unsigned timeoutMs, int stop, StillOpen stillOpen);
   int Available();
   void Clear();
-  // What a waiting status query may care about changes this count: bytes
-  // appended, and every Nudge (a status packet applied, the exit-query flag
-  // set). A query reads it before it looks, then waits for it to move.
-  uint32_t Changes() const { return changes_.load(std::memory_order_acquire); }
-  void Nudge();
-  // Waits until Changes() differs from `seen` or `limit` passed, looking
-  // without sleeping for the first `spin` of it: an answer that follows a
-  // request within microseconds comes sooner than a sleeping thread wakes.
-  void WaitForChange(uint32_t seen, std::chrono::microseconds limit, std::chrono::microseconds spin);
 
  private:
   int TakeLocked(uint8_t *out, int count, int stop, bool *stopped);
+  EventCount &activity_;
   std::unique_ptr<uint8_t[]> data_;
   uint32_t read_ = 0, write_ = 0;
   std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::atomic<uint32_t> changes_{0};
 };
 
 // Where a handle's completed maintenance packets go: the maintenance layer
@@ -129,12 +122,20 @@ class Handle {
   static constexpr unsigned kCommandWriteTimeoutMs = 3600000;
   std::atomic<unsigned> commandWriteTimeoutMs{kCommandWriteTimeoutMs};
 
+  // Every wait on this handle sleeps here: the ring's and the status
+  // queries' for bytes, the handshake's for its answer, the maintenance
+  // layer's for its replies. Received bytes, status packets, maintenance
+  // packets, the exit-query and work flags and every change of the port's
+  // state (closing above all) bump it, so a wait ends as soon as what it
+  // waits for may have changed.
+  EventCount activity;
+
   StatusRecord status;
   std::mutex statusLock;
   StatusPacketParser statusParser;  // touched only by the received handler
   int statusPushMode = 0;
 
-  HandleRing ring;
+  HandleRing ring{activity};
   // Every received byte, status bytes included, is framed into maintenance
   // packets here (touched only by the received handler); the packets go to
   // the listener, when one is installed, and a communication test's reply
@@ -147,7 +148,6 @@ class Handle {
   // A printer may speak as soon as the connection stands, before the
   // handle is attached: those bytes wait here and attach replays them.
   std::mutex earlyLock;
-  std::condition_variable earlyChanged;
   std::vector<uint8_t> early;
   bool receivesFromOpen = false;
   bool attached = false;
@@ -158,6 +158,10 @@ class Handle {
   // maintenance protocol (maintenance/maintenance_state.h) keep per handle.
   LayerSlot printerSlot;
   LayerSlot maintenanceSlot;
+
+  // Every change of `port`'s state bumps `activity`: set before the port
+  // opens, or at once after.
+  void WatchPortState(VqIO &port);
 
   VqIO *Active() const { return port.get(); }
   bool IsOpen() const { return port && port->IsOpened(); }
@@ -171,20 +175,15 @@ class Handle {
 
 template <class StillOpen>
 int HandleRing::Take(uint8_t *out, int count, unsigned timeoutMs, int stop, StillOpen stillOpen) {
-  using namespace std::chrono;
-  const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
   int taken = 0;
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    if (!stillOpen() || taken >= count) break;
-    bool stopped = false;
+  bool stopped = false;
+  auto done = [&] {
+    if (!stillOpen() || taken >= count) return true;
+    std::lock_guard lock(mutex_);
     taken += TakeLocked(out + taken, count - taken, stop, &stopped);
-    if (stopped || taken >= count) break;
-    auto now = steady_clock::now();
-    if (now >= deadline) break;
-    // Short slices so that a port closing underneath is noticed promptly.
-    arrived_.wait_until(lock, std::min(deadline, now + milliseconds(20)));
-  }
+    return stopped || taken >= count;
+  };
+  if (!done()) activity_.Await(Deadline(timeoutMs).End(), done);
   return taken;
 }
 

@@ -72,6 +72,7 @@ void *RunOpenSequence(const OpenRequest &request) {
     SetLastErrorIfNone(ROLLWISE_E_OPEN_FAILED, "the port did not open");
     return nullptr;
   }
+  handle->WatchPortState(*handle->port);
   if (request.announced) WatchForClose(*handle);
   if (request.afterOpen) request.afterOpen(*handle);
   handle->kind = request.kind;

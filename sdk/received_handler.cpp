@@ -1,7 +1,6 @@
 #include "sdk/received_handler.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -24,14 +23,16 @@ constexpr size_t kEarlyLimit = 64 * 1024;
 void OnEarlyReceived(const uint8_t *bytes, int count, void *user) {
   auto *h = static_cast<Handle *>(user);
   if (bytes == nullptr || count <= 0) return;
-  std::unique_lock lock(h->earlyLock);
-  // Short slices: a port that is being closed is noticed even if the open
-  // never gets to say it gave up.
-  while (!h->attached && !h->abandoned && h->early.size() >= kEarlyLimit) {
-    if (h->earlyPort->IsReadCanceled()) return;
-    h->earlyChanged.wait_for(lock, std::chrono::milliseconds(20));
-  }
-  if (h->abandoned) return;
+  std::unique_lock lock(h->earlyLock, std::defer_lock);
+  // The replay, the abandon and a close of the port (read canceled) all
+  // bump the handle's event count.
+  h->activity.Await(MonoTime::max(), [&] {
+    lock.lock();
+    if (h->attached || h->abandoned || h->early.size() < kEarlyLimit || h->earlyPort->IsReadCanceled()) return true;
+    lock.unlock();
+    return false;
+  });
+  if (h->abandoned || (!h->attached && h->early.size() >= kEarlyLimit)) return;
   if (!h->attached) {
     h->early.insert(h->early.end(), bytes, bytes + count);
     return;
@@ -72,13 +73,15 @@ void ApplyPacket(Handle &h, void *token, const StatusPacket &packet) {
   {
     std::lock_guard lock(h.statusLock);
     ev = ApplyStatusPacket(h.status, packet, EpochMs());
+    if (ev == StatusEvent::Status) h.status.statusSeenMonoMs = MonotonicMs();
     error = h.status.errorStatus;
     info = h.status.infoStatus;
     printed = h.status.printedCounter;
     received = h.status.receivedCounter;
   }
-  // A status query waiting on this handle judges the new status at once.
-  h.ring.Nudge();
+  // A status query or handshake waiting on this handle judges the new
+  // status at once.
+  h.activity.Notify();
   Events &events = GlobalEvents();
   switch (ev) {
     case StatusEvent::Status: events.status.Fire(token, error, info); break;
@@ -105,6 +108,7 @@ void FramePackets(Handle &h, const uint8_t *bytes, int count) {
 void ReceiveFromOpen(Handle &handle, VqIO &port) {
   handle.receivesFromOpen = true;
   handle.earlyPort = &port;
+  handle.WatchPortState(port);
   port.SetReceivedCallback(&OnEarlyReceived, &handle);
 }
 
@@ -119,24 +123,27 @@ bool ReplayEarlyBytes(Handle &h) {
       std::lock_guard lock(h.earlyLock);
       if (h.early.empty()) {
         h.attached = true;
-        h.earlyChanged.notify_all();
-        return true;
+        break;
       }
       early.swap(h.early);
-      h.earlyChanged.notify_all();
     }
+    h.activity.Notify();
     for (size_t at = 0; at < early.size(); at += 1024) {
       const int n = static_cast<int>(std::min<size_t>(1024, early.size() - at));
       OnPortReceived(early.data() + at, n, h.token);
     }
   }
+  h.activity.Notify();
+  return true;
 }
 
 void AbandonEarlyBytes(Handle &h) {
-  std::lock_guard lock(h.earlyLock);
-  h.abandoned = true;
-  h.early.clear();
-  h.earlyChanged.notify_all();
+  {
+    std::lock_guard lock(h.earlyLock);
+    h.abandoned = true;
+    h.early.clear();
+  }
+  h.activity.Notify();
 }
 
 void OnPortReceived(const uint8_t *bytes, int count, void *token) {

@@ -1,8 +1,6 @@
 #include "sdk/status_push.h"
 
-#include <chrono>
 #include <random>
-#include <thread>
 
 #include "base/clock.h"
 #include "base/last_error.h"
@@ -45,16 +43,15 @@ bool RunStatusPushHandshake(Handle &h) {
       h.status.handshakeExpected = expected;
     }
     send(enable.data(), enable.size());
-    const Deadline answerWait(StatusPush::kRoundWaitMs);
-    while (port->IsOpened() && !answerWait.Reached()) {
-      {
-        std::lock_guard lock(h.statusLock);
-        answer = h.status.handshakeAnswer;
-        version = h.status.protocolVersion;
-        if (answer == expected && version >= StatusPush::kMinProtocolVersion) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    bool answered = false;
+    h.activity.Await(Deadline(StatusPush::kRoundWaitMs).End(), [&] {
+      std::lock_guard lock(h.statusLock);
+      answer = h.status.handshakeAnswer;
+      version = h.status.protocolVersion;
+      answered = answer == expected && version >= StatusPush::kMinProtocolVersion;
+      return answered || !port->IsOpened();
+    });
+    if (answered) return true;
     if (!port->IsOpened()) {
       SetLastError(ROLLWISE_E_CLOSED, "%s closed the link during the status push handshake (round %d of %d)",
                    port->DeviceName(), round + 1, StatusPush::kRounds);
@@ -88,12 +85,10 @@ bool ConnectionAlive(Handle &h) {
   uint64_t last;
   {
     std::lock_guard lock(h.statusLock);
-    last = h.status.statusTime;
+    last = h.status.statusSeenMonoMs;
   }
-  const uint64_t now = EpochMs();
-  // A wall clock set back makes the last packet look fresh rather than
-  // ancient; supervision resumes with the next packet.
-  if (now < last || now - last < window) return true;
+  const uint64_t now = MonotonicMs();
+  if (now - last < window) return true;
   SetLastError(ROLLWISE_E_TIMEOUT, "no status packet from %s for %llu ms; the link counts as alive for %llu ms after one",
                h.Active()->DeviceName(), static_cast<unsigned long long>(now - last),
                static_cast<unsigned long long>(window));

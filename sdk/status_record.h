@@ -17,7 +17,10 @@ struct StatusRecord {
   uint64_t errorStatus = 0;
   uint64_t infoStatus = 0;
   uint16_t protocolVersion = 0;
-  uint64_t statusTime = 0;
+  uint64_t statusTime = 0;  // calendar time, for callers
+  // When the last status word came, on the monotonic clock: the link's
+  // liveness is judged on it, so setting the calendar cannot end a link.
+  uint64_t statusSeenMonoMs = 0;
   int8_t labelAdjustA = 0, labelAdjustB = 0;
   uint64_t adjustmentTime = 0;
   uint32_t receivedCounter = 0;

@@ -25,10 +25,8 @@
 #include "sim/service.h"
 #include "sim/tcp_print_service.h"
 
-#ifdef ROLLWISE_VPRINTER_RENDER
 #include "sim/render/print_engine.h"
 #include "sim/render/render_file.h"
-#endif
 
 using namespace rwsim;
 
@@ -124,7 +122,6 @@ const std::vector<Option> &Options() {
        }},
       {"--verbose", nullptr, "log received and sent bytes in hex on standard error",
        [](Launch &l, const std::string &) { return l.ctx.out.verbose = true, true; }},
-#ifdef ROLLWISE_VPRINTER_RENDER
       {"--out", "DIR", "render what is printed into DIR; one JSON line per job on standard output",
        [](Launch &l, const std::string &a) { return !a.empty() && (l.outDir = a, true); }},
       {"--render", "FILE", "render a captured print stream (needs --out) and exit, without network",
@@ -134,7 +131,6 @@ const std::vector<Option> &Options() {
          unsigned long v;
          return Number(a, 8192, &v) && v >= 8 && (l.widthDots = static_cast<int>(v), true);
        }},
-#endif
   }));
   return options;
 }
@@ -185,7 +181,6 @@ int Parse(int argc, char **argv, Launch &launch) {
   return 0;
 }
 
-#ifdef ROLLWISE_VPRINTER_RENDER
 int RenderCapture(Launch &l) {
   std::string error;
   const bool ok = rwsim::RenderFile(l.renderFile, EngineOptions{l.widthDots, l.outDir},
@@ -193,7 +188,6 @@ int RenderCapture(Launch &l) {
   if (!ok) l.ctx.out.Error(error);
   return ok ? 0 : 1;
 }
-#endif
 
 }  // namespace
 
@@ -212,7 +206,6 @@ int main(int argc, char **argv) {
   Launch launch{ctx, {}, {}, {}, {}, 576};
   if (int status = Parse(argc, argv, launch); status != 0) return status < 0 ? 0 : status;
 
-#ifdef ROLLWISE_VPRINTER_RENDER
   if (!launch.renderFile.empty()) {
     if (launch.outDir.empty()) {
       std::fprintf(stderr, "rollwise-vprinter: --render needs --out DIR\n");
@@ -234,7 +227,6 @@ int main(int argc, char **argv) {
                                            [&](const std::string &json) { ctx.out.Line(json); });
     ctx.core.SetPrintSink([&](const uint8_t *data, size_t n) { engine->Feed(data, n); });
   }
-#endif
 
   if (launch.services.empty()) AddService<TcpPrintService>()(launch, "127.0.0.1:9100");
   ctx.core.Configure(launch.printer);
@@ -263,8 +255,6 @@ int main(int argc, char **argv) {
   }
   for (size_t i = started; i-- > 0;) launch.services[i]->Stop();
   ctx.core.Stop();
-#ifdef ROLLWISE_VPRINTER_RENDER
   if (engine) engine->Flush();
-#endif
   return status;
 }

@@ -1,7 +1,7 @@
-// One host connected over a byte stream (a TCP connection; later a pseudo-
-// terminal): reads what the
-// host sends, answers real-time requests at once, hands print data to the
-// printer, and in status push mode sends status packets. The session lives
+// One host connected over a byte stream (a TCP connection, or a
+// pseudo-terminal the host opens as a serial or USB printer): reads what
+// the host sends, answers real-time requests at once, hands print data to
+// the printer, and in status push mode sends status packets. The session lives
 // on the event loop: only the loop's thread reads, watches or closes the
 // descriptor; answers from the print thread go through Send, which queues
 // what the host cannot take yet under a lock.

@@ -13,7 +13,10 @@ bool ParseLaunchOptions(const QStringList &arguments, LaunchOptions *options, QS
   const QCommandLineOption serial("serial", "Add DEVICE to the serial ports and choose it.", "DEVICE");
   const QCommandLineOption net("net", "Choose the network printer at HOST (PORT: 5100).", "HOST[:PORT]");
   const QCommandLineOption program("program", "Use FILE as the firmware.", "FILE");
-  parser.addOptions({serial, net, program});
+  const QCommandLineOption updateThenQuit(
+      "update-then-quit", "Start the update at once; when it ends, save a picture of the window to PNG and quit.",
+      "PNG");
+  parser.addOptions({serial, net, program, updateThenQuit});
   if (!parser.parse(arguments)) {
     *error = parser.errorText();
     return false;
@@ -45,6 +48,7 @@ bool ParseLaunchOptions(const QStringList &arguments, LaunchOptions *options, QS
     }
   }
   if (parser.isSet(program)) options->program = QFileInfo(parser.value(program)).absoluteFilePath();
+  if (parser.isSet(updateThenQuit)) options->updateThenQuit = QFileInfo(parser.value(updateThenQuit)).absoluteFilePath();
   return true;
 }
 
@@ -52,4 +56,5 @@ void ApplyLaunchOptions(const LaunchOptions &options, Widget &window) {
   if (!options.serialDevice.isEmpty()) window.addSerialPort(options.serialDevice);
   if (!options.netAddress.isEmpty()) window.chooseNetPrinter(options.netAddress, options.netPort);
   if (!options.program.isEmpty()) window.chooseProgram(options.program);
+  if (!options.updateThenQuit.isEmpty()) window.updateThenQuit(options.updateThenQuit);
 }

@@ -3,6 +3,9 @@
 //   --serial DEVICE     add DEVICE to the serial list and choose it
 //   --net HOST[:PORT]   choose the network printer at HOST (port 5100)
 //   --program FILE      the firmware file
+//   --update-then-quit PNG
+//                       update at once, save a picture of the window to PNG
+//                       when done and end (for runs without a display)
 #pragma once
 
 #include <QString>
@@ -15,6 +18,7 @@ struct LaunchOptions {
   QString netAddress;
   int netPort = 0;  // 0: the window's own
   QString program;  // absolute
+  QString updateThenQuit;  // the picture's path, when asked
 };
 
 // Parses `arguments` (argv, program name first). On a bad value returns

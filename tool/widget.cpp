@@ -1,5 +1,7 @@
 #include "tool/widget.h"
 
+#include <QApplication>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
@@ -200,6 +202,7 @@ void Widget::saveConfig() {
 }
 
 void Widget::onMessage(QString msg) {
+  lastMessage_ = msg;
   pendingMessage_ = QTime::currentTime().toString("HH:mm:ss.zzz") + " " + msg;
   const qint64 since = messageShown_.isValid() ? messageShown_.elapsed() : kMessageIntervalMs;
   if (since >= kMessageIntervalMs)
@@ -267,6 +270,14 @@ VqProtoParameters Widget::getProtoPara() {
 void Widget::onCommunicationOperateFinished() {
   showPendingMessage();  // the operation's last word is on screen as the form comes back
   enableUI();
+  if (quitScreenshot_.isEmpty()) return;
+  grab().save(quitScreenshot_, "PNG");
+  QApplication::exit(lastMessage_.startsWith("Update Success") ? 0 : 1);
+}
+
+void Widget::updateThenQuit(const QString &screenshot) {
+  quitScreenshot_ = screenshot;
+  QTimer::singleShot(0, this, &Widget::on_btnUpdateProgram_clicked);
 }
 
 void Widget::on_btnSelectProgram_clicked() {

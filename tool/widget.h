@@ -35,6 +35,11 @@ class Widget : public QWidget {
   // and chooses the network.
   void chooseNetPrinter(const QString &address, int port);
   void chooseProgram(const QString &path);
+  // For a run without anyone at the window (a demo on a machine without a
+  // display): presses the update button once the event loop runs, and when
+  // the update ends saves a picture of the window to `screenshot` and ends
+  // the program, with status 0 after a successful update, else 1.
+  void updateThenQuit(const QString &screenshot);
 
   WorkController &controller() { return controller_; }
   NetPrinterDiscoverThread &discoverThread() { return discoverThread_; }
@@ -84,6 +89,8 @@ class Widget : public QWidget {
   // never holds up the window.
   static constexpr int kMessageIntervalMs = 30;
   QString pendingMessage_;
+  QString lastMessage_;       // as the worker said it, without the time of day
+  QString quitScreenshot_;    // set by updateThenQuit
   QElapsedTimer messageShown_;
   QTimer messageTimer_;
 };

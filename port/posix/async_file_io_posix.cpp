@@ -14,7 +14,10 @@
 
 namespace rw {
 namespace {
-constexpr int kSliceMs = 20;
+// A device that reads empty at once without having gone (some USB
+// printers answer every read so) gives no sign of input to wait for: the
+// reader looks again after this pause, which a close ends at once.
+constexpr int kEmptyReadPauseMs = 1;
 
 std::string Format(const char *format, int a, int b = 0) {
   char text[128];
@@ -95,8 +98,9 @@ int AsyncFileIOBase_posix::WriteTo(int fd, const uint8_t *buffer, int count, uns
       return written;
     }
     short revents = 0;
-    if (device_.Poll(fd, POLLOUT, kSliceMs, &revents) == WakeableDescriptor::Wait::Woken || device_.Closing() ||
-        !IsOpened())
+    if (device_.Poll(fd, POLLOUT, WakeableDescriptor::PollTimeout(deadline.LeftMs()), &revents) ==
+            WakeableDescriptor::Wait::Woken ||
+        device_.Closing() || !IsOpened())
       return closed(written);
     if (revents & (POLLERR | POLLNVAL)) {
       SetBroken(true);
@@ -120,7 +124,10 @@ int AsyncFileIOBase_posix::ReadFrom(int fd, uint8_t *buffer, int count, unsigned
   for (;;) {
     ssize_t n = ::read(fd, buffer, static_cast<size_t>(count));
     if (n > 0) return static_cast<int>(n);
-    if (n == 0 && !EmptyReadMeansGone(fd)) return 0;
+    if (n == 0 && !EmptyReadMeansGone(fd)) {
+      device_.Pause(kEmptyReadPauseMs);
+      return 0;
+    }
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       // End of file or an error on a device means the device went away.
       Emit(Format("Read failed on error %d\r\n", n == 0 ? EIO : errno));
@@ -133,8 +140,9 @@ int AsyncFileIOBase_posix::ReadFrom(int fd, uint8_t *buffer, int count, unsigned
     }
     if (deadline.Reached()) return 0;
     short revents = 0;
-    int slice = timeout == 0 ? kSliceMs : static_cast<int>(std::min<uint64_t>(kSliceMs, timeout));
-    if (device_.Poll(fd, POLLIN, slice, &revents) == WakeableDescriptor::Wait::Woken) return 0;
+    if (device_.Poll(fd, POLLIN, WakeableDescriptor::PollTimeout(deadline.LeftMs()), &revents) ==
+        WakeableDescriptor::Wait::Woken)
+      return 0;
     if (revents & (POLLERR | POLLNVAL)) {
       Emit(Format("Read failed on error %d\r\n", EIO));
       SetBroken(true);

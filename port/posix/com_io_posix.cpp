@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
+#include "base/event_count.h"
 #include "base/last_error.h"
 #include "port/posix/device_tree_posix.h"
 #include "port/posix/line_rate_posix.h"
@@ -170,7 +170,7 @@ bool VqComIO_posix::OpenCom(const char *name, int baudRate, int dataBits, int pa
   int fd = -1, error = 0;
   for (int attempt = 0; attempt < kOpenAttempts && fd < 0; ++attempt) {
     fd = OpenExclusive(path, &error);
-    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+    if (fd < 0) PauseFor(std::chrono::milliseconds(kOpenRetryMs));
   }
   if (fd < 0) {
     Emit("Open failed on error " + std::to_string(error) + "\r\n");

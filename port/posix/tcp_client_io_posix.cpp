@@ -41,6 +41,7 @@ VqTcpClientIO_posix::~VqTcpClientIO_posix() { EndWorkerBeforeDestruction(); }
 
 bool VqTcpClientIO_posix::Connect(const char *local, const char *remote, int port, unsigned timeoutMs) {
   ClearFlags();
+  drained_ = false;
   if (remote == nullptr || *remote == '\0') {
     SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the printer address is %s", remote ? "empty" : "null");
     return false;
@@ -159,9 +160,13 @@ int VqTcpClientIO_posix::Recv(uint8_t *buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   return WithSocket([&](int fd) {
     if (fd < 0) return 0;
+    if (drained_ && WaitFor(fd, POLLIN, ReceiveTimeout()) != Wait::Ready) return 0;
     for (;;) {
       ssize_t n = ::recv(fd, buffer, static_cast<size_t>(size), 0);
-      if (n > 0) return static_cast<int>(n);
+      if (n > 0) {
+        drained_ = n < size;
+        return static_cast<int>(n);
+      }
       if (n == 0) {
         DebugText("socket recv 0. connection closed.\r\n");
         SetReadEnded(true);
@@ -204,10 +209,7 @@ void VqTcpClientIO_posix::GracefulClose() {
     return;
   }
   if (OnWorkerThread()) return;
-  const Deadline deadline(kGracefulCloseWaitMs);
-  while (WorkerAlive() && !deadline.Exceeded())
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (WorkerAlive()) {
+  if (!AwaitWorkerEnd(Deadline(kGracefulCloseWaitMs).End())) {
     DebugText("VqTcpClientIO_posix BaseClose: force closesocket\n");
     SetReadCanceled(true);
     ReleaseSocket();

@@ -26,6 +26,10 @@ class VqTcpClientIO_posix : public VqSocketIO_posix, public virtual VqTcpClientI
  private:
   bool ConnectSocket(uint32_t address, uint16_t port, unsigned timeoutMs);
   void GracefulClose();
+  // The last receive took less than it could: the socket is empty, so the
+  // next one waits for input first instead of asking in vain (touched by
+  // the receiving worker only).
+  bool drained_ = false;
 };
 
 }  // namespace rw

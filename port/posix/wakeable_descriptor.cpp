@@ -60,4 +60,10 @@ WakeableDescriptor::Wait WakeableDescriptor::Poll(int fd, short events, int time
   return r == 0 ? Wait::TimedOut : Wait::Ready;
 }
 
+bool WakeableDescriptor::Pause(int timeoutMs) const {
+  pollfd wake{wake_, POLLIN, 0};
+  const int r = ::poll(&wake, 1, timeoutMs);
+  return !(r > 0 && (wake.revents & POLLIN));
+}
+
 }  // namespace rw

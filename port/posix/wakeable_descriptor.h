@@ -6,6 +6,7 @@
 // descriptor away.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <shared_mutex>
 
@@ -47,6 +48,11 @@ class WakeableDescriptor {
   // poll; a signal counts as the time running out. `revents` receives what
   // happened on `fd`.
   Wait Poll(int fd, short events, int timeoutMs, short *revents = nullptr) const;
+  // Waits `timeoutMs` on nothing but the wake-up: for a device that has no
+  // way to say when it has input. False when woken.
+  bool Pause(int timeoutMs) const;
+  // The poll time-out for what is left of `deadline` (-1: no limit).
+  static int PollTimeout(unsigned leftMs) { return leftMs == 0 ? -1 : static_cast<int>(std::min(leftMs, 0x7FFFFFFFu)); }
 
  private:
   int fd_ = -1;

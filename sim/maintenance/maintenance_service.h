@@ -18,7 +18,7 @@
 namespace rwsim {
 
 struct MaintenanceConfig {
-  std::string firmwareText = "rollwise-vprinter 1.0.7 PaketSize:256";
+  std::string firmwareText = "rollwise-vprinter " ROLLWISE_VERSION_TEXT " PaketSize:256";
   std::vector<uint8_t> flash;     // the flash image served by reads
   std::string programOut;         // where a finished program is written
   std::string serialNumber = "RWVP00000001";

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/manual_clock.h"
 #include "maintenance_fixture.h"
+#include "tests/support/manual_clock_run.h"
 #include "support/pty_port.h"
 #include "support/reason_cases.h"
 
@@ -64,7 +66,7 @@ TEST(MaintenanceFailureReasons, WorkTurnedOffCancelledOrLinkLostIsSaid) {
   ASSERT_NE(udp, nullptr);
   PtyDevice pty;
   JX_HANDLE serial = JX_Proto_OpenCom(pty.slavePath.c_str(), 9600, 8, 0, 0);
-  ASSERT_NE(serial, nullptr);
+  ASSERT_NE(serial, nullptr) << rollwise_last_error_message();
   const int cancel = 1;
   unsigned char flash[512];
   ExpectReasons({
@@ -85,6 +87,49 @@ TEST(MaintenanceFailureReasons, WorkTurnedOffCancelledOrLinkLostIsSaid) {
   });
   JX_Port_Close(serial);
   JX_Port_Close(udp);
+}
+
+// A call that succeeds leaves no reason behind, even when replies it
+// waited for were lost on the way and a retry made up for them.
+TEST(MaintenanceFailureReasons, SuccessAfterARetryLeavesNoReason) {
+  MaintenancePrinter printer({"--drop", "0.4", "--seed", "5"});
+  ASSERT_TRUE(printer.Ready());
+  JX_HANDLE h = printer.OpenUdp();
+  ASSERT_NE(h, nullptr);
+  JX_Proto_SetWorkEnabled(h, 1);
+  WrittenLog written;
+  rw::ManualClock clock;  // each lost reply would cost its receive time-out
+  const std::vector<unsigned char> block(2048, 0x5A);
+  std::vector<unsigned char> out(2048);
+  int got = 0;
+  const struct {
+    const char *family;
+    std::function<int()> call;
+  } families[] = {
+      {"communication test", [&] { return JX_Proto_CommunicationTest(h, 0xFF, 200, 300, 0, nullptr, nullptr, 8); }},
+      {"block send", [&] { return JX_Proto_SendDataWithRetry(h, 0xFF, 0x2E, 0, 2048, block.data(), 256, 200, 300, 8); }},
+      {"block receive",
+       [&] { return JX_Proto_RecvDataWithRetry(h, 0xFF, 0x2C, 0, 200, 300, 2048, out.data(), &got, 8); }},
+      {"flash read",
+       [&] { return JX_Proto_ReadFlash(h, 0, out.data(), static_cast<int>(out.size()), nullptr, nullptr, nullptr); }},
+      {"program update", [&] { return JX_Proto_UpdateProgramFromData(h, block.data(), 2048, nullptr, nullptr, nullptr); }},
+  };
+  for (const auto &f : families) {
+    SCOPED_TRACE(f.family);
+    const size_t sentBefore = written.Packets().size();
+    int result = 0, reason = -1;
+    std::string message;
+    rwtest::RunOnClock(clock, [&] {
+      result = f.call();
+      reason = rollwise_last_error();
+      message = rollwise_last_error_message();
+    });
+    EXPECT_EQ(result, 1) << message;
+    EXPECT_EQ(reason, ROLLWISE_E_OK) << message;
+    EXPECT_GT(written.Packets().size(), sentBefore) << "nothing was sent";
+  }
+  EXPECT_GT(clock.Moved().count(), 0) << "no reply was lost, so no retry was tried";
+  JX_Port_Close(h);
 }
 
 TEST(MaintenanceFailureReasons, BadArgumentsAreNamed) {

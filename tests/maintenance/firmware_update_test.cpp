@@ -5,7 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "base/manual_clock.h"
 #include "maintenance_fixture.h"
+#include "tests/support/manual_clock_run.h"
 
 using namespace rwtest;
 
@@ -54,13 +56,19 @@ TEST(FirmwareUpdate, NoBeginAcknowledgementMeansSixAttemptsAndNoData) {
   JX_HANDLE h = printer.OpenUdp();
   Bytes program = Program(600);
   ProgressLog progress;
-  EXPECT_EQ(JX_Proto_UpdateProgramFromData(h, program.data(), 600, nullptr, &ProgressLog::Callback, &progress), 0);
+  rw::ManualClock clock;
+  int updated = -1;
+  rwtest::RunOnClock(clock, [&] {
+    updated = JX_Proto_UpdateProgramFromData(h, program.data(), 600, nullptr, &ProgressLog::Callback, &progress);
+  });
+  EXPECT_EQ(updated, 0);
   auto begins = written.Packets(kBeginFinish);
   ASSERT_EQ(begins.size(), 6u);
+  // Each attempt waits its second for the answer, then pauses 100 ms.
   for (size_t i = 1; i < begins.size(); ++i) {
     auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(begins[i].at - begins[i - 1].at).count();
-    EXPECT_GE(gap, 1050);
-    EXPECT_LT(gap, 1400);
+    EXPECT_GE(gap, 1100);
+    EXPECT_LE(gap, 1102);
   }
   EXPECT_TRUE(written.Packets(kData).empty());
   EXPECT_TRUE(progress.reports.empty());
@@ -188,7 +196,7 @@ TEST(FirmwareUpdate, OverASerialLineSwitchedFrom9600To115200) {
   MaintenancePrinter printer({"--pty", "--pace", "--baud", "9600", "--program-out", out});
   ASSERT_TRUE(printer.Ready());
   JX_HANDLE h = JX_Proto_OpenCom(printer.PtyPath().c_str(), 9600, 8, 0, 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   JX_Proto_SetWorkEnabled(h, 1);
   char reply[64];
   int length = 0;

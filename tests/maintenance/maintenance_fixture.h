@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/packet_stream_codec.h"
+#include "base/clock.h"
 #include "rollwise.h"
 #include "support/vprinter_process.h"
 
@@ -49,7 +50,7 @@ struct SentPacket {
   uint16_t cmd;
   uint32_t para;
   uint16_t length;
-  Clock::time_point at;
+  rw::MonoTime at;  // on the library's clock, which a test may move
 };
 
 // Every write of every handle, while it lives; packets parsed from them.
@@ -91,7 +92,7 @@ class WrittenLog {
     for (int i = 0; i < count; ++i) {
       if (log->receiver_.Feed(bytes[i])) {
         const auto &p = log->receiver_.Packet();
-        log->packets_.push_back({p.cmd, p.para, p.length, Clock::now()});
+        log->packets_.push_back({p.cmd, p.para, p.length, rw::Now()});
       }
     }
   }

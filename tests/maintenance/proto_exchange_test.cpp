@@ -57,7 +57,7 @@ TEST(ProtoExchange, RepliesWithABrokenCheckAreLostOnSerialButTakenOverUdp) {
   ASSERT_TRUE(printer.Ready());
   JX_HANDLE serial = JX_Proto_OpenCom(printer.PtyPath().c_str(), 9600, 8, 0, 0);
   JX_HANDLE udp = printer.OpenUdp();
-  ASSERT_NE(serial, nullptr);
+  ASSERT_NE(serial, nullptr) << rollwise_last_error_message();
   ASSERT_NE(udp, nullptr);
   JX_Proto_SetWorkEnabled(serial, 1);
   JX_Proto_SetWorkEnabled(udp, 1);

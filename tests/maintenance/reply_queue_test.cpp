@@ -26,7 +26,7 @@ class PlayedDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     handle = JX_Proto_OpenCom(dev.slavePath.c_str(), 115200, 8, 0, 0);
-    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
     JX_Proto_SetWorkEnabled(handle, 1);
   }
   void TearDown() override { JX_Port_Close(handle); }

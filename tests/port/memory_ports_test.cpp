@@ -6,13 +6,18 @@
 #include <sstream>
 #include <string>
 
+#include <thread>
+#include <vector>
+
+#include "base/manual_clock.h"
 #include "rollwise.h"
+#include "tests/support/manual_clock_run.h"
 
 namespace {
 
 TEST(MemoryPort, WritesAreTakenWholeOrNotAtAll) {
   JX_HANDLE h = JX_Port_OpenMemoryBuffer(4);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_Write(h, "abc", 3, 10), 3);
   EXPECT_EQ(JX_Port_Write(h, "de", 2, 10), -1);
   EXPECT_EQ(JX_Port_GetMemoryBufferDataLength(h), 3);
@@ -31,7 +36,7 @@ TEST(MemoryPort, WritesAreTakenWholeOrNotAtAll) {
 
 TEST(HexGenerator, EachWriteIsOneUpperCaseLine) {
   JX_HANDLE h = JX_Port_OpenHexCmdGenerator(9);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   const uint8_t init[] = {0x1B, 0x40};
   EXPECT_EQ(JX_Port_Write(h, init, 2, 10), 2);
   EXPECT_STREQ(JX_Port_GetHexCmdGeneratorDataPointer(h), "1B 40 \r\n");
@@ -52,6 +57,49 @@ TEST(HexGenerator, EachWriteIsOneUpperCaseLine) {
   JX_Port_Close(wide);
 }
 
+// A line of the caller's own text and a command written at the same time
+// from another thread: both whole, the text ending where its length says.
+TEST(HexGenerator, OwnLinesAndCommandsFromTwoThreadsStayWhole) {
+  for (int round = 0; round < 10; ++round) {
+    JX_HANDLE h = JX_Port_OpenHexCmdGenerator(1 << 20);
+    ASSERT_NE(h, nullptr) << rollwise_last_error_message();
+    constexpr int kCalls = 10000;
+    std::thread notes([&] {
+      for (int i = 0; i < kCalls; ++i) JX_Port_WriteHexCmdGeneratorString(h, "note");
+    });
+    const uint8_t init[] = {0x1B, 0x40};
+    for (int i = 0; i < kCalls; ++i) JX_Port_Write(h, init, 2, 1000);
+    notes.join();
+    const char *text = JX_Port_GetHexCmdGeneratorDataPointer(h);
+    ASSERT_EQ(std::strlen(text), static_cast<size_t>(JX_Port_GetHexCmdGeneratorDataLength(h))) << "round " << round;
+    ASSERT_EQ(std::strlen(text), static_cast<size_t>(kCalls) * (6 + 8));
+    JX_Port_Close(h);
+  }
+}
+
+// Nothing can ever arrive on a memory, hex or file handle: a read says so
+// at once instead of waiting out its time-out.
+TEST(CollectingPorts, ReadsSayAtOnceThatNothingCanArrive) {
+  const std::string path = ::testing::TempDir() + "rollwise_read_file_port.bin";
+  for (JX_HANDLE h : {JX_Port_OpenMemoryBuffer(16), JX_Port_OpenHexCmdGenerator(64), JX_Port_OpenFile(path.c_str())}) {
+    ASSERT_NE(h, nullptr);
+    rw::ManualClock clock;
+    int read = -1, until = -1, reason = 0;
+    const auto waited = rwtest::RunOnClock(clock, [&] {
+      uint8_t b[4];
+      read = JX_Port_Read(h, b, 4, 60000);
+      reason = rollwise_last_error();
+      until = JX_Port_ReadUntilByte(h, b, 4, 60000, '\n');
+    });
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(until, 0);
+    EXPECT_EQ(reason, ROLLWISE_E_NOT_SUPPORTED);
+    EXPECT_EQ(waited.count(), 0);
+    JX_Port_Close(h);
+  }
+  std::remove(path.c_str());
+}
+
 TEST(PortKinds, KindSpecificFunctionsIgnoreOtherKinds) {
   JX_HANDLE mem = JX_Port_OpenMemoryBuffer(16), hex = JX_Port_OpenHexCmdGenerator(64);
   JX_Port_Write(mem, "a", 1, 10);
@@ -70,8 +118,8 @@ TEST(FilePort, TwoHandlesAppendToTheSameFile) {
   std::remove(path.c_str());
   JX_HANDLE a = JX_Port_OpenFile(path.c_str());
   JX_HANDLE b = JX_Port_OpenFile(path.c_str());
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
+  ASSERT_NE(a, nullptr) << rollwise_last_error_message();
+  ASSERT_NE(b, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_Write(a, "one;", 4, 10), 4);
   EXPECT_EQ(JX_Port_Close(a), 1);
   EXPECT_EQ(JX_Port_Write(b, "two;", 4, 10), 4);

@@ -13,7 +13,9 @@
 
 #include "port/posix/com_io_posix.h"
 #include "port/posix/line_rate_posix.h"
+#include "base/manual_clock.h"
 #include "rollwise.h"
+#include "tests/support/manual_clock_run.h"
 #include "support/pty_port.h"
 
 using namespace std::chrono;
@@ -72,7 +74,7 @@ TEST(SerialPort, OpensTheDeviceWithThoseSettings) {
   // told; the rest of the frame, the flow control and the rate show.
   PtyDevice dev;
   JX_HANDLE h = JX_Port_OpenCom(dev.slavePath.c_str(), 19200, 7, 3, 2, 1, 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   termios tio = LineOf(dev);
   EXPECT_EQ(tio.c_cflag & (CSTOPB | CMSPAR | PARODD), CSTOPB | CMSPAR | PARODD);
   EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), IXON | IXOFF);
@@ -84,7 +86,7 @@ TEST(SerialPort, OpensTheDeviceWithThoseSettings) {
 TEST(SerialPort, RatesIncludingOnesWithoutAConstant) {
   PtyDevice dev;
   JX_HANDLE h = JX_Port_OpenCom(dev.slavePath.c_str(), 250000, 8, 0, 0, 0, 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(rw::GetLineRate(dev.master).value_or(0), 250000u);
   EXPECT_EQ(JX_Port_SetComBaudrate(h, 115200), 1);
   termios after = LineOf(dev);
@@ -107,7 +109,7 @@ TEST(SerialPort, RatesIncludingOnesWithoutAConstant) {
 TEST(SerialPort, MovesBytesBothWays) {
   PtyDevice dev;
   JX_HANDLE h = JX_Proto_OpenCom(dev.slavePath.c_str(), 115200, 8, 0, 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_Write(h, "\x1B\x40hello", 7, 1000), 7);
   EXPECT_EQ(dev.Receive(7), std::string("\x1B\x40hello"));
   dev.Send("\x10\x04\x12", 3);
@@ -138,11 +140,11 @@ bool WaitUntil(const std::function<bool()> &done, int ms) {
 
 TEST(SerialPort, AMissingDeviceFailsAfterThreeAttempts) {
   JX_Port_AddOnPortOpenFailedEvent(&OpenEvents::OnFailed, nullptr);
-  auto start = steady_clock::now();
-  EXPECT_EQ(JX_Port_OpenCom("ttyRollwiseMissing", 9600, 8, 0, 0, 0, 0), nullptr);
-  auto took = duration_cast<milliseconds>(steady_clock::now() - start).count();
-  EXPECT_GE(took, 1400);
-  EXPECT_LT(took, 3000);
+  rw::ManualClock clock;
+  JX_HANDLE h = &clock;
+  auto took = rwtest::RunOnClock(clock, [&] { h = JX_Port_OpenCom("ttyRollwiseMissing", 9600, 8, 0, 0, 0, 0); });
+  EXPECT_EQ(h, nullptr);
+  EXPECT_EQ(took, 3 * milliseconds(rw::VqComIO_posix::kOpenRetryMs)) << "three attempts, each followed by a pause";
   EXPECT_TRUE(WaitUntil([] { return OpenEvents::failed.load() == 1; }, 2000));
   EXPECT_EQ(OpenEvents::failedName, "ttyRollwiseMissing");
   JX_Port_RemoveOnPortOpenFailedEvent(&OpenEvents::OnFailed);
@@ -153,11 +155,11 @@ TEST(SerialPort, AMissingDeviceFailsAfterThreeAttempts) {
 TEST(SerialPort, IsOpenedByOneHolderAtATime) {
   PtyDevice dev;
   JX_HANDLE first = JX_Proto_OpenCom(dev.slavePath.c_str(), 9600, 8, 0, 0);
-  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Proto_OpenCom(dev.slavePath.c_str(), 9600, 8, 0, 0), nullptr);
   JX_Port_Close(first);
   JX_HANDLE again = JX_Proto_OpenCom(dev.slavePath.c_str(), 9600, 8, 0, 0);
-  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, nullptr) << rollwise_last_error_message();
   JX_Port_Close(again);
 }
 
@@ -165,7 +167,7 @@ TEST(SerialPort, ADeviceThatVanishesClosesThePort) {
   JX_Port_AddOnPortClosedEvent(&OpenEvents::OnClosed, nullptr);
   PtyDevice dev;
   JX_HANDLE h = JX_Port_OpenCom(dev.slavePath.c_str(), 9600, 8, 0, 0, 0, 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   dev.Hangup();
   EXPECT_TRUE(WaitUntil([&] { return JX_Port_IsOpened(h) == 0; }, 3000));
   EXPECT_TRUE(WaitUntil([] { return OpenEvents::closed.load() == 1; }, 3000));

@@ -376,7 +376,7 @@ TEST(ExportedIntArguments, EveryIntegerArgumentTakesTheExtremes) {
     JX_HANDLE serial = nullptr;
     if (e.on == On::kSerial) {
       serial = JX_Port_OpenCom(f.pty.slavePath.c_str(), 9600, 8, 0, 0, 0, 0);
-      ASSERT_NE(serial, nullptr);
+      ASSERT_NE(serial, nullptr) << rollwise_last_error_message();
     }
     const JX_HANDLE handle = e.on == On::kClosedPort ? closed.get()
                              : e.on == On::kSerial   ? serial

@@ -230,7 +230,7 @@ TEST(FailureReasons, PrinterStatesEndQueriesWithTheirBits) {
     rwtest::VPrinterProcess vp({"--state", c.state});
     ASSERT_TRUE(vp.Ready());
     JX_HANDLE h = JX_Port_OpenTcp(nullptr, "127.0.0.1", vp.TcpPort(), 3000, c.push);
-    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, nullptr) << rollwise_last_error_message();
     ExpectReason(c.state, JX_Pos_QueryPrintResult(h, 3000), c.code, c.words);
     JX_Port_Close(h);
   }

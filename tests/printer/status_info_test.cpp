@@ -19,7 +19,7 @@ class StatusInfo : public ::testing::Test {
  protected:
   void SetUp() override {
     handle = JX_Port_OpenMemoryBuffer(256);
-    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
   }
   void TearDown() override { JX_Port_Close(handle); }
   void Packet(uint8_t type, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5) {

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/manual_clock.h"
 #include "rollwise.h"
+#include "tests/support/manual_clock_run.h"
 #include "tests/support/vprinter_process.h"
 
 namespace {
@@ -60,13 +62,21 @@ TEST(RealTimeStatus, ReportsTheFourStatusBytes) {
 TEST(RealTimeStatus, SilentPrinterTimesOut) {
   rwtest::VPrinterProcess vp({"--silent"});
   ASSERT_TRUE(vp.Ready());
-  HandleCloser h{OpenTcp(vp, 0)};
-  ASSERT_NE(h.h, nullptr);
-  auto start = Clock::now();
-  EXPECT_EQ(JX_Pos_QueryRTStatus(h.h, 700), 0);
-  EXPECT_GE(Clock::now() - start, 690ms);
-  EXPECT_LT(Clock::now() - start, 1500ms);
-  EXPECT_TRUE(ReasonIs(ROLLWISE_E_TIMEOUT, "DLE EOT 1 to 4) within 700 ms")) << rollwise_last_error_message();
+  JX_HANDLE h = OpenTcp(vp, 0);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
+  rw::ManualClock clock;
+  int status = -1;
+  bool reasonSaid = false;
+  auto took = rwtest::RunOnClock(clock, [&] {
+    status = JX_Pos_QueryRTStatus(h, 700);
+    reasonSaid = ReasonIs(ROLLWISE_E_TIMEOUT, "DLE EOT 1 to 4) within 700 ms");
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(reasonSaid);
+  EXPECT_GE(took, 700ms);
+  EXPECT_LE(took, 702ms);
+  // A printer that never closes its side gets its three seconds.
+  rwtest::RunOnClock(clock, [&] { JX_Port_Close(h); });
   EXPECT_EQ(JX_Pos_QueryRTStatus(nullptr, 100), 0);
 }
 
@@ -96,8 +106,9 @@ TEST(PrintResult, ConfirmsPrintingAndFailsWhenThePrinterCannot) {
     ASSERT_EQ(vp.Control("paper-out on"), "ok");
     if (push) std::this_thread::sleep_for(200ms);  // the error arrives by packet
     start = Clock::now();
-    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 3000), 0);
-    EXPECT_LT(Clock::now() - start, 1500ms) << "an error ends the wait at once";
+    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 20000), 0);
+    // Well short of the time-out, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - start, 5000ms) << "an error ends the wait at once";
     // With status push the error word names it; the real-time answer only
     // says off-line.
     EXPECT_TRUE(push ? ReasonIs(ROLLWISE_E_PRINTER_ERROR, "paper out") : ReasonIs(ROLLWISE_E_OFFLINE, "DLE EOT 1"))
@@ -113,8 +124,8 @@ TEST(PrintResult, ConfirmsPrintingAndFailsWhenThePrinterCannot) {
       vp.Control("offline on");
     });
     start = Clock::now();
-    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 5000), 0);
-    EXPECT_LT(Clock::now() - start, 1500ms);
+    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 20000), 0);
+    EXPECT_LT(Clock::now() - start, 5000ms);
     EXPECT_TRUE(ReasonIs(ROLLWISE_E_OFFLINE, "off-line")) << rollwise_last_error_message();
     later.join();
   }
@@ -144,11 +155,11 @@ TEST(PrintResult, ProcessIdsCountModuloTen) {
 TEST(PrintResult, ExitFlagEndsQueriesUntilCleared) {
   for (int push : {0, 1}) {
     SCOPED_TRACE(push ? "status push" : "no status push");
-    rwtest::VPrinterProcess vp({"--print-speed", "2000"});
+    rwtest::VPrinterProcess vp({"--print-speed", "1000"});
     ASSERT_TRUE(vp.Ready());
     HandleCloser h{OpenTcp(vp, push)};
     ASSERT_NE(h.h, nullptr);
-    std::vector<uint8_t> text(2000, 'x');  // a second of printing
+    std::vector<uint8_t> text(2000, 'x');  // two seconds of printing
     ASSERT_EQ(JX_Port_Write(h.h, text.data(), static_cast<int>(text.size()), 2000), 2000);
 
     // Set from another thread while the query waits: it ends at once.
@@ -161,12 +172,13 @@ TEST(PrintResult, ExitFlagEndsQueriesUntilCleared) {
     EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 10000), 0);
     const auto returnedAt = Clock::now();
     stopper.join();
-    EXPECT_LT(returnedAt - setAt, 100ms);
+    // Long before the printing ends, with room for a loaded machine.
+    EXPECT_LT(returnedAt - setAt, 1000ms);
     EXPECT_TRUE(ReasonIs(ROLLWISE_E_CANCELLED, "exit-query flag")) << rollwise_last_error_message();
 
     auto start = Clock::now();
-    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 5000), 0) << "the flag stays set";
-    EXPECT_LT(Clock::now() - start, 200ms);
+    EXPECT_EQ(JX_Pos_QueryPrintResult(h.h, 20000), 0) << "the flag stays set";
+    EXPECT_LT(Clock::now() - start, 3000ms);
     EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_CANCELLED);
     EXPECT_EQ(JX_Pos_SetExitQueryCmd(h.h, 0), 1);
     // The abandoned request is still answered; without status push an

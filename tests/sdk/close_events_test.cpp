@@ -153,21 +153,41 @@ int RunCloseThenExit(int port, const char *mode) {
 
 // A program that closes its handle and returns from main must end
 // cleanly every time: with port events subscribed, library threads are
-// still at work while the process tears down.
+// still at work while the process tears down. The fault this guards
+// against struck about once in a thousand exits, so the programs run in
+// several lanes at once: more runs in the time, and a busier machine makes
+// the exit path race more. Sanitizer builds start each program many times
+// slower and make fewer runs.
 TEST(ProgramExit, CloseThenReturnFromMainEndsCleanly) {
-  LoopbackPeer peer(LoopbackPeer::OnAccept::Greet, "hi");
-  ASSERT_NE(peer.Port(), 0);
-  for (const char *mode : {"events", "plain"}) {
-    for (int run = 0; run < 1000; ++run) {
-      int status = RunCloseThenExit(peer.Port(), mode);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << mode << " run " << run << " ended with "
-                      << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                              : "status " + std::to_string(WEXITSTATUS(status)));
-        break;
+#if defined(ROLLWISE_SANITIZED)
+  constexpr int kRuns = 600;
+#else
+  constexpr int kRuns = 2000;
+#endif
+  constexpr int kLanes = 4;
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> lanes;
+  for (int lane = 0; lane < kLanes; ++lane) {
+    lanes.emplace_back([&, lane] {
+      // A peer of its own: each serves one connection at a time.
+      LoopbackPeer peer(LoopbackPeer::OnAccept::Greet, "hi");
+      if (peer.Port() == 0) {
+        ADD_FAILURE() << "lane " << lane << " has no peer";
+        return;
       }
-    }
+      for (int run = lane; run < kRuns && !failed.load(); run += kLanes) {
+        const char *mode = run % 2 ? "plain" : "events";
+        const int status = RunCloseThenExit(peer.Port(), mode);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+          failed = true;
+          ADD_FAILURE() << mode << " run " << run << " ended with "
+                        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                : "status " + std::to_string(WEXITSTATUS(status)));
+        }
+      }
+    });
   }
+  for (auto &t : lanes) t.join();
 }
 
 }  // namespace

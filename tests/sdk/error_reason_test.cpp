@@ -14,7 +14,7 @@ namespace {
 
 TEST(ErrorReason, EachCallLeavesItsOwnReasonOnItsOwnThread) {
   JX_HANDLE hex = JX_Port_OpenHexCmdGenerator(64);
-  ASSERT_NE(hex, nullptr);
+  ASSERT_NE(hex, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_OK);
 
   struct Case {

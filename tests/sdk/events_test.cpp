@@ -80,7 +80,7 @@ TEST(Events, OpenNotificationsByPortKind) {
   EXPECT_EQ(JX_Port_OpenFile(bad), nullptr);
   std::string path = ::testing::TempDir() + "events_file.bin";
   JX_HANDLE file = JX_Port_OpenFile(path.c_str());
-  ASSERT_NE(file, nullptr);
+  ASSERT_NE(file, nullptr) << rollwise_last_error_message();
 
   auto end = steady_clock::now() + seconds(2);
   while ((opened.load() < 1 || failed.load() < 1) && steady_clock::now() < end)
@@ -110,7 +110,7 @@ TEST(Events, ClosingAFileHandleFiresClosedOnce) {
   JX_Port_AddOnPortClosedEvent(onClosed, nullptr);
   std::string path = ::testing::TempDir() + "events_close.bin";
   JX_HANDLE file = JX_Port_OpenFile(path.c_str());
-  ASSERT_NE(file, nullptr);
+  ASSERT_NE(file, nullptr) << rollwise_last_error_message();
   watched = file;
   EXPECT_EQ(JX_Port_Close(file), 1);
   EXPECT_EQ(JX_Port_Close(file), 0);

@@ -85,7 +85,7 @@ TEST(FailureReasons, OpensSayWhyTheyFailed) {
   rwtest::PtyDevice pty;
   ASSERT_FALSE(pty.slavePath.empty());
   JX_HANDLE held = JX_Port_OpenCom(pty.slavePath.c_str(), 9600, 8, 0, 0, 0, 0);
-  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held, nullptr) << rollwise_last_error_message();
 
   const std::string port = std::to_string(closedPort);
   ExpectReasons({
@@ -145,10 +145,10 @@ TEST(FailureReasons, TheRegistryFullIsSaid) {
 TEST(FailureReasons, WritesAndReadsSayWhyTheyFellShort) {
   SilentListener listener;
   JX_HANDLE tcp = JX_Port_OpenTcp(nullptr, "127.0.0.1", listener.Port(), 1000, 0);
-  ASSERT_NE(tcp, nullptr);
+  ASSERT_NE(tcp, nullptr) << rollwise_last_error_message();
   rwtest::PtyDevice pty;
   JX_HANDLE serial = JX_Port_OpenCom(pty.slavePath.c_str(), 9600, 8, 0, 0, 0, 0);
-  ASSERT_NE(serial, nullptr);
+  ASSERT_NE(serial, nullptr) << rollwise_last_error_message();
   JX_HANDLE memory = JX_Port_OpenMemoryBuffer(4);
   JX_HANDLE hex = JX_Port_OpenHexCmdGenerator(8);
   ASSERT_TRUE(memory && hex);
@@ -244,7 +244,7 @@ void FailInside(JX_HANDLE, const unsigned char *, int, void *) { JX_Port_IsOpene
 
 TEST(FailureReasons, CallbacksLeaveTheCallersReasonAlone) {
   JX_HANDLE memory = JX_Port_OpenMemoryBuffer(64);
-  ASSERT_NE(memory, nullptr);
+  ASSERT_NE(memory, nullptr) << rollwise_last_error_message();
   ASSERT_EQ(JX_Port_AddOnPortWrittenEvent(&FailInside, nullptr), 1);
   EXPECT_EQ(JX_Port_Write(memory, "abc", 3, 100), 3);
   EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_OK) << rollwise_last_error_message();

@@ -24,19 +24,19 @@ TEST(HandleRegistry, HundredHandlesThenTheNextOpenFailsUntilOneCloses) {
   EXPECT_EQ(JX_Port_Close(handles.back()), 1);
   handles.pop_back();
   JX_HANDLE again = JX_Port_OpenMemoryBuffer(16);
-  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, nullptr) << rollwise_last_error_message();
   handles.push_back(again);
   for (JX_HANDLE h : handles) EXPECT_EQ(JX_Port_Close(h), 1);
 }
 
 TEST(HandleRegistry, ClosedHandleIsRejectedEverywhereAndNotRevivedBySlotReuse) {
   JX_HANDLE h = JX_Port_OpenMemoryBuffer(64);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_Close(h), 1);
   EXPECT_EQ(JX_Port_Close(h), 0);
   // A new handle may take the same slot; the old value must stay dead.
   JX_HANDLE fresh = JX_Port_OpenMemoryBuffer(64);
-  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh, nullptr) << rollwise_last_error_message();
   EXPECT_NE(fresh, h);
   uint8_t b[4] = {1, 2, 3, 4};
   EXPECT_EQ(JX_Port_Write(h, b, 4, 100), -1);
@@ -73,7 +73,7 @@ TEST(HandleRegistry, InvalidHandlesGetEachFunctionsFailureValue) {
 
 TEST(HandleRegistry, HostileCountsAndBuffersWriteNothing) {
   JX_HANDLE h = JX_Port_OpenMemoryBuffer(64);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   uint8_t buf[4] = {1, 2, 3, 4};
   EXPECT_EQ(JX_Port_Write(h, buf, -1, 10), -1);
   EXPECT_EQ(JX_Port_Write(h, nullptr, 4, 10), -1);
@@ -94,7 +94,7 @@ TEST(HandleRegistry, HostileCountsAndBuffersWriteNothing) {
 TEST(HandleRegistry, CloseWhileOtherThreadsWriteIsSafe) {
   for (int round = 0; round < 20; ++round) {
     JX_HANDLE h = JX_Port_OpenMemoryBuffer(1 << 20);
-    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, nullptr) << rollwise_last_error_message();
     std::atomic<bool> go{false};
     std::vector<std::thread> writers;
     for (int t = 0; t < 3; ++t) {
@@ -127,7 +127,14 @@ TEST(HandleRegistry, ConcurrentClosesCloseOnce) {
 
 TEST(Library, VersionIsConstantText) {
   const char *v = JX_Library_Version();
-  EXPECT_STREQ(v, "1.0.7.20211013");
+  // The header's three numbers, then an eight-digit date stamp.
+  const std::string dotted = std::to_string(ROLLWISE_VERSION_MAJOR) + "." + std::to_string(ROLLWISE_VERSION_MINOR) +
+                             "." + std::to_string(ROLLWISE_VERSION_PATCH) + ".";
+  const std::string text = v;
+  ASSERT_EQ(text.substr(0, dotted.size()), dotted);
+  const std::string stamp = text.substr(dotted.size());
+  EXPECT_EQ(stamp.size(), 8u) << text;
+  EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos) << text;
   EXPECT_EQ(v, JX_Library_Version());
 }
 

@@ -90,7 +90,7 @@ TEST(HostilePeer, NeverStallsOrBreaksTheHandle) {
     g_received = 0;
     GarbagePeer peer(c.data);
     JX_HANDLE h = JX_Port_OpenTcp(nullptr, "127.0.0.1", peer.Port(), 2000, 0);
-    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, nullptr) << rollwise_last_error_message();
     auto start = steady_clock::now();
     while (g_received < c.data.size() && steady_clock::now() - start < 10s) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(g_received.load(), c.data.size());

@@ -1,6 +1,7 @@
 // TCP handles against the virtual printer process: opening with and without
 // status push mode, what the printer pushes, and how the link ends.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/manual_clock.h"
 #include "rollwise.h"
+#include "tests/support/manual_clock_run.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/netns.h"
 #include "tests/support/vprinter_process.h"
@@ -97,7 +100,7 @@ TEST_F(NetworkLink, OpensWithoutStatusPushAndCarriesBytesBothWays) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
   handle = Open(vp, 0);
-  ASSERT_NE(handle, nullptr);
+  ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_IsOpened(handle), 1);
   EXPECT_EQ(JX_Port_IsConnectionValid(handle), 1);
   EXPECT_TRUE(events.WaitUntil([&] { return events.opened.size() == 1; }, 2s));
@@ -118,7 +121,7 @@ TEST_F(NetworkLink, StatusPushHandshakeSucceedsAndPacketsStayOutOfTheRing) {
   rwtest::VPrinterProcess vp({"--push-interval", "200", "--error", "0x010203"});
   ASSERT_TRUE(vp.Ready());
   handle = Open(vp, 1);
-  ASSERT_NE(handle, nullptr);
+  ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Port_IsConnectionValid(handle), 1);
 
   int first = 0, second = 0, third = 0;
@@ -152,46 +155,54 @@ TEST_F(NetworkLink, StatusPushHandshakeSucceedsAndPacketsStayOutOfTheRing) {
 TEST_F(NetworkLink, HandshakeAgainstASilentPeerFailsTheOpen) {
   rwtest::VPrinterProcess vp({"--silent"});
   ASSERT_TRUE(vp.Ready());
-  auto start = Clock::now();
-  handle = Open(vp, 1);
-  auto took = Clock::now() - start;
+  rw::ManualClock clock;
+  int code = 0;
+  std::string message;
+  const auto took = rwtest::RunOnClock(clock, [&] {
+    handle = Open(vp, 1);
+    code = rollwise_last_error();
+    message = rollwise_last_error_message();
+  });
   EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_HANDSHAKE);
-  EXPECT_NE(std::string(rollwise_last_error_message()).find("6 rounds of 1000 ms"), std::string::npos)
-      << rollwise_last_error_message();
+  EXPECT_EQ(code, ROLLWISE_E_HANDSHAKE);
+  EXPECT_NE(message.find("6 rounds of 1000 ms"), std::string::npos) << message;
   // Six rounds of one second; the port then closes at once, owing a
-  // printer that never answered no goodbye (measured: 6.0 s).
-  EXPECT_GE(took, 5900ms);
-  EXPECT_LT(took, 7500ms);
-  ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 2s));
+  // printer that never answered no goodbye.
+  EXPECT_GE(took, 6000ms);
+  EXPECT_LE(took, 6006ms);
+  ASSERT_TRUE(events.WaitUntil([&] { return events.failed.size() == 1; }, 5s));
   EXPECT_EQ(events.failed[0], std::make_pair(JX_HANDLE{nullptr}, std::string("127.0.0.1")));
   EXPECT_EQ(events.failedReasons[0], ROLLWISE_E_HANDSHAKE) << "the open-failed callback finds the open's reason";
   EXPECT_TRUE(events.opened.empty());
   EXPECT_TRUE(events.closed.empty()) << "the automatic close is not given yet when the handshake fails";
 }
 
+// The link counts as alive for ten seconds after the last status packet,
+// on the monotonic clock: the test moves that clock instead of waiting.
 TEST_F(NetworkLink, LinkTurnsInvalidOnceThePrinterFallsSilent) {
-  rwtest::VPrinterProcess vp({"--push-interval", "500"});
+  rwtest::VPrinterProcess vp({"--push-interval", "100"});
   ASSERT_TRUE(vp.Ready());
   handle = Open(vp, 1);
-  ASSERT_NE(handle, nullptr);
+  ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
+  rw::ManualClock clock;
   ASSERT_EQ(vp.Control("silent on"), "ok");
-  auto silentSince = Clock::now();
-  std::this_thread::sleep_for(8s);
+  // Packets already on their way land now, on the stopped clock.
+  std::this_thread::sleep_for(300ms);
+  clock.Advance(9990ms);
   EXPECT_EQ(JX_Port_IsConnectionValid(handle), 1) << "TCP links get ten seconds";
-  while (JX_Port_IsConnectionValid(handle) == 1 && Clock::now() - silentSince < 13s)
-    std::this_thread::sleep_for(50ms);
+  clock.Advance(20ms);
   EXPECT_EQ(JX_Port_IsConnectionValid(handle), 0);
+  EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_TIMEOUT);
   EXPECT_EQ(JX_Port_IsOpened(handle), 1);
   ASSERT_EQ(vp.Control("silent off"), "ok");
-  EXPECT_TRUE(events.WaitUntil([&] { return JX_Port_IsConnectionValid(handle) == 1; }, 2s));
+  EXPECT_TRUE(events.WaitUntil([&] { return JX_Port_IsConnectionValid(handle) == 1; }, 5s));
 }
 
 TEST_F(NetworkLink, PrinterHangingUpEndsReadsButKeepsTheHandle) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
   handle = OpenServed(vp);
-  ASSERT_NE(handle, nullptr);
+  ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
   ASSERT_EQ(vp.Control("hangup"), "ok");
   std::this_thread::sleep_for(300ms);
   uint8_t b;
@@ -221,7 +232,7 @@ TEST_F(NetworkLink, PrinterResettingClosesTheHandleOnce) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
   JX_HANDLE h = OpenServed(vp);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   ASSERT_EQ(vp.Control("reset"), "ok");
   ASSERT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 3s));
   EXPECT_EQ(events.closed[0], h);
@@ -240,22 +251,29 @@ TEST_F(NetworkLink, ClosingGivesAPeerThatNeverClosesThreeSeconds) {
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
   handle = Open(vp, 0);
-  ASSERT_NE(handle, nullptr);
+  ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
   ASSERT_EQ(vp.Control("silent on"), "ok");
-  auto start = Clock::now();
-  EXPECT_EQ(JX_Port_Close(handle), 1);
-  auto took = Clock::now() - start;
+  rw::ManualClock clock;
+  int closed = 0;
+  const auto took = rwtest::RunOnClock(clock, [&] { closed = JX_Port_Close(handle); });
   handle = nullptr;
-  EXPECT_GE(took, 3s);
-  EXPECT_LT(took, 4s);
-  EXPECT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 2s));
+  EXPECT_EQ(closed, 1);
+  EXPECT_GE(took, 3000ms);
+  EXPECT_LE(took, 3010ms);
+  EXPECT_TRUE(events.WaitUntil([&] { return events.closed.size() == 1; }, 5s));
 }
 
 TEST_F(NetworkLink, HostNamesResolve) {
+  // A root without /etc/hosts (a bare container) knows no "localhost".
+  addrinfo hints{}, *found = nullptr;
+  hints.ai_family = AF_INET;
+  if (const int failed = getaddrinfo("localhost", nullptr, &hints, &found); failed != 0)
+    GTEST_SKIP() << "this machine cannot resolve \"localhost\": " << gai_strerror(failed);
+  freeaddrinfo(found);
   rwtest::VPrinterProcess vp;
   ASSERT_TRUE(vp.Ready());
   handle = JX_Port_OpenTcp(nullptr, "localhost", vp.TcpPort(), 3000, 0);
-  EXPECT_NE(handle, nullptr);
+  EXPECT_NE(handle, nullptr) << rollwise_last_error_message();
 }
 
 TEST_F(NetworkLink, UnknownHostFailsWithTheOpenFailedEvent) {

@@ -282,7 +282,7 @@ TEST(PublicHeader, SerialNamesReachTheLine) {
     rwtest::PtyDevice device;
     JX_HANDLE h = JX_Port_OpenCom(device.slavePath.c_str(), 9600, 8, c.parity, c.stopBits, c.flow,
                                   ROLLWISE_STATUS_PUSH_OFF);
-    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, nullptr) << rollwise_last_error_message();
     termios line{};
     tcgetattr(device.master, &line);
     EXPECT_EQ(line.c_cflag & (PARODD | CMSPAR), c.parityFlags);
@@ -409,7 +409,7 @@ TEST(PublicHeader, PrinterBarcodeNamesPrintTheirSymbologies) {
   std::filesystem::create_directories(dir);
   const std::string capture = (dir / "stream.bin").string();
   JX_HANDLE h = JX_Port_OpenFile(capture.c_str());
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   for (const auto &c : cases) EXPECT_EQ(JX_Pos_PrintBarcode(h, c.type, c.data), 1) << c.drawn;
   EXPECT_EQ(JX_Pos_FullCutPaper(h), 1);
   JX_Port_Close(h);
@@ -433,7 +433,7 @@ TEST(PublicHeader, StatusBitNamesReadThePrintersState) {
   rwtest::VPrinterProcess printer({"--push-interval", "100"});
   ASSERT_TRUE(printer.Ready());
   JX_HANDLE h = JX_Port_OpenTcp(nullptr, "127.0.0.1", printer.TcpPort(), 3000, ROLLWISE_STATUS_PUSH_ON);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   auto pushedInfo = [&](uint64_t bit, bool set) {
     uint64_t error = 0, info = 0;
     for (int i = 0; i < 200; ++i) {

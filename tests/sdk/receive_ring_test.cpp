@@ -28,7 +28,7 @@ bool WaitFor(JX_HANDLE h, int n, int ms = 2000) {
 TEST(ReceiveRing, ReadTakesWhatArrivedAndWaitsOutItsTimeout) {
   PtyDevice dev;
   JX_HANDLE h = OpenPtyHandle(dev.slavePath);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   dev.Send("\x41\x42\x43", 3);
   ASSERT_TRUE(WaitFor(h, 3));
   uint8_t buf[10];
@@ -43,7 +43,7 @@ TEST(ReceiveRing, ReadTakesWhatArrivedAndWaitsOutItsTimeout) {
 TEST(ReceiveRing, ReadUntilByteKeepsTheStopByteAndLeavesTheRest) {
   PtyDevice dev;
   JX_HANDLE h = OpenPtyHandle(dev.slavePath);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   dev.Send("\x41\x42\x0A\x43", 4);
   ASSERT_TRUE(WaitFor(h, 4));
   uint8_t buf[10];
@@ -70,7 +70,7 @@ TEST(ReceiveRing, StatusPacketsNeverReachTheRingButReachTheReceivedEvent) {
   ASSERT_EQ(JX_Printer_AddOnPrinterStatusEvent(onStatus, nullptr), 1);
   PtyDevice dev;
   JX_HANDLE h = OpenPtyHandle(dev.slavePath);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   uint8_t packet[8] = {0x53, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0};
   for (int i = 0; i < 7; ++i) packet[7] ^= packet[i];
   std::string stream = "x" + std::string(reinterpret_cast<char *>(packet), 8) + "yz";
@@ -95,7 +95,7 @@ TEST(ReceiveRing, OverflowKeeps16383BytesWhileEventsSeeEverything) {
   ASSERT_EQ(JX_Port_AddOnPortReceivedEvent(onReceived, nullptr), 1);
   PtyDevice dev;
   JX_HANDLE h = OpenPtyHandle(dev.slavePath);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   std::string bytes(20000, 'A');
   dev.Send(bytes.data(), bytes.size());
   auto end = steady_clock::now() + seconds(5);
@@ -118,7 +118,7 @@ TEST(ReceiveRing, DeviceHangupClosesTheHandleAutomatically) {
   ASSERT_EQ(JX_Port_AddOnPortClosedEvent(onClosed, nullptr), 1);
   PtyDevice dev;
   JX_HANDLE h = OpenPtyHandle(dev.slavePath);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   dev.Hangup();
   auto end = steady_clock::now() + seconds(5);
   while (JX_Port_IsOpened(h) == 1 && steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(5));

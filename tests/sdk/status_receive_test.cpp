@@ -53,7 +53,7 @@ class ReceivePath : public ::testing::Test {
   void SetUp() override {
     g_rec = &rec;
     handle = JX_Port_OpenMemoryBuffer(16);
-    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
     JX_Printer_AddOnPrinterStatusEvent(OnStatus, nullptr);
     JX_Printer_AddOnPrinterPrintedEvent(OnPrinted, nullptr);
     JX_Printer_AddOnPrinterReceivedEvent(OnReceivedCount, nullptr);
@@ -190,7 +190,7 @@ TEST_F(ReceivePath, MaintenancePacketsAreFramedFromEveryByteForTheirHandleOnly) 
   const Bytes stream = Cat({{0x41}, reply, ack});
 
   JX_HANDLE other = JX_Port_OpenMemoryBuffer(16);
-  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, nullptr) << rollwise_last_error_message();
   for (JX_HANDLE h : {handle, other}) {
     Receive(Bytes(stream.begin(), stream.begin() + 9), h);
     Receive(Bytes(stream.begin() + 9, stream.end()), h);

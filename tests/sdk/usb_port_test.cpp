@@ -142,7 +142,7 @@ TEST_F(UsbPort, AWriteGoesOutAsWholePacketsAndReportsTheCallersCount) {
 
 TEST_F(UsbPort, AnIdentifierOpenIsRememberedAndTheNextOpenUsesIt) {
   JX_HANDLE h = JX_Port_OpenUsb("VID:0x0483,PID:0x5720", 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   JX_Port_Close(h);
   struct stat st{};
   ASSERT_EQ(::lstat(tree_.Ini().c_str(), &st), 0);
@@ -162,7 +162,7 @@ TEST_F(UsbPort, AnIdentifierOpenIsRememberedAndTheNextOpenUsesIt) {
 TEST_F(UsbPort, APrinterThatMovedIsFoundAgainAndRememberedAnew) {
   for (const char *name : {"VID:0x0483,PID:0x5720", "RP80\\SN0001"}) {
     JX_HANDLE h = JX_Port_OpenUsb(name, 0);
-    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, nullptr) << rollwise_last_error_message();
     JX_Port_Close(h);
   }
   // Replugged: the printer is lp2 now, and lp0 serves the other one.
@@ -230,7 +230,7 @@ TEST_F(UsbPort, AHostileSettingsFileIsNeitherTrustedNorLeftBroken) {
   std::filesystem::create_directories(tree_.Settings().parent_path() / "elsewhere");
   std::filesystem::create_symlink(tree_.Settings().parent_path() / "elsewhere", tree_.Settings());
   JX_HANDLE h = JX_Port_OpenUsb("VID:0x0483,PID:0x5720", 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   JX_Port_Close(h);
   EXPECT_TRUE(std::filesystem::is_empty(tree_.Settings().parent_path() / "elsewhere"));
 }
@@ -238,7 +238,7 @@ TEST_F(UsbPort, AHostileSettingsFileIsNeitherTrustedNorLeftBroken) {
 TEST_F(UsbPort, AnUnpluggedPrinterEndsItsHandleOnce) {
   OpenEvents events;
   JX_HANDLE h = JX_Port_OpenUsb("VID:0x0483,PID:0x5720", 0);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   tree_.Unplug("usb/lp0");
   tree_.Pty("usb/lp0")->Hangup();
   for (int i = 0; i < 200 && JX_Port_IsOpened(h); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -252,14 +252,14 @@ TEST_F(UsbPort, AnUnpluggedPrinterEndsItsHandleOnce) {
 
 TEST_F(UsbPort, APrinterHeldByAnotherOpenIsRefused) {
   JX_HANDLE a = JX_Port_OpenUsb("VID:0x0483,PID:0x5720", 0);
-  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a, nullptr) << rollwise_last_error_message();
   EXPECT_EQ(JX_Proto_OpenUsb((tree_.Dev() / "usb/lp0").c_str()), nullptr);
   EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_OPEN_FAILED);
   EXPECT_NE(std::string(rollwise_last_error_message()).find("in use"), std::string::npos)
       << rollwise_last_error_message();
   JX_Port_Close(a);
   JX_HANDLE b = JX_Proto_OpenUsb((tree_.Dev() / "usb/lp0").c_str());
-  EXPECT_NE(b, nullptr);
+  EXPECT_NE(b, nullptr) << rollwise_last_error_message();
   JX_Port_Close(b);
 }
 
@@ -268,7 +268,7 @@ TEST_F(UsbPort, EachAttemptIsLoggedInAPrivateFile) {
   JX_Logger_SetDebugLogToDir(logs.c_str());
   JX_HANDLE h = JX_Port_OpenUsb("RP80\\SN0001", 0);
   JX_Logger_SetDebugLogToDir(nullptr);
-  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, nullptr) << rollwise_last_error_message();
   JX_Port_Close(h);
   std::string all;
   for (const auto &e : std::filesystem::directory_iterator(logs)) {

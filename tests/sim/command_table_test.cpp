@@ -103,7 +103,7 @@ TEST(CommandTable, KnowsEveryCommandTheSdkSends) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     JX_HANDLE h = JX_Port_OpenMemoryBuffer(1 << 20);
-    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, nullptr) << rollwise_last_error_message();
     EXPECT_EQ(c.send(h), 1);
     const uint8_t *bytes = JX_Port_GetMemoryBufferDataPointer(h);
     const size_t size = size_t(JX_Port_GetMemoryBufferDataLength(h));

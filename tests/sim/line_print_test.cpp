@@ -67,7 +67,7 @@ class LinePrint : public testing::Test {
 
 TEST_F(LinePrint, AReceiptOverUsbAndSerialLooksAsOverTcp) {
   JX_HANDLE tcp = JX_Port_OpenTcp(nullptr, "127.0.0.1", printer_->TcpPort(), 3000, 0);
-  ASSERT_NE(tcp, nullptr);
+  ASSERT_NE(tcp, nullptr) << rollwise_last_error_message();
   const std::string reference = PrintReceipt(tcp);
   JX_Port_Close(tcp);
   ASSERT_GT(reference.size(), 100u);

@@ -59,7 +59,7 @@ class RenderE2E : public testing::Test {
     printer_ = std::make_unique<rwtest::VPrinterProcess>(std::vector<std::string>{"--out", dir_});
     ASSERT_TRUE(printer_->Ready());
     handle_ = JX_Port_OpenTcp(nullptr, "127.0.0.1", printer_->TcpPort(), 3000, 0);
-    ASSERT_NE(handle_, nullptr);
+    ASSERT_NE(handle_, nullptr) << rollwise_last_error_message();
   }
   void TearDown() override {
     if (handle_) JX_Port_Close(handle_);
@@ -452,7 +452,7 @@ TEST_F(RenderE2E, FileCaptureRendersTheSamePicture) {
   // share the connection with the receipt; none of them may be printed.
   ASSERT_EQ(JX_Port_Close(handle_), 1);
   handle_ = JX_Port_OpenTcp(nullptr, "127.0.0.1", printer_->TcpPort(), 3000, 1);
-  ASSERT_NE(handle_, nullptr);
+  ASSERT_NE(handle_, nullptr) << rollwise_last_error_message();
   EXPECT_NE(JX_Pos_QueryRTStatus(handle_, 2000), 0);
   PrintSampleReceipt(handle_);
   const auto jobs = Jobs(1);
@@ -462,7 +462,7 @@ TEST_F(RenderE2E, FileCaptureRendersTheSamePicture) {
 
   const std::string capture = dir_ + "/capture.bin";
   JX_HANDLE file = JX_Port_OpenFile(capture.c_str());
-  ASSERT_NE(file, nullptr);
+  ASSERT_NE(file, nullptr) << rollwise_last_error_message();
   PrintSampleReceipt(file);
   ASSERT_EQ(JX_Port_Close(file), 1);
 
