@@ -61,15 +61,16 @@ class Deadline {
     const uint64_t spent = ElapsedMs();
     return spent >= limit_ ? 1u : static_cast<unsigned>(limit_ - spent);
   }
-  // The moment a wait for this deadline ends: the first one past the whole
-  // time-out, so that Exceeded holds when it comes; far away when there is
-  // no limit.
-  MonoTime End() const {
-    if (never_) return MonoTime::max();
-    return MonoTime(std::chrono::milliseconds(start_ + limit_ + 1));
-  }
+  // The moments a wait for this deadline ends at: when Reached first
+  // holds, or when Exceeded does; far away when there is no limit.
+  MonoTime ReachedAt() const { return At(limit_); }
+  MonoTime ExceededAt() const { return At(limit_ + 1); }
 
  private:
+  MonoTime At(uint64_t afterMs) const {
+    return never_ ? MonoTime::max() : MonoTime(std::chrono::milliseconds(start_ + afterMs));
+  }
+
   uint64_t start_;
   uint64_t limit_;
   bool never_ = false;

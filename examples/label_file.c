@@ -9,7 +9,7 @@
 static int ok = 1;
 static void check(int result, const char *what) {
   if (result != 1) {
-    fprintf(stderr, "label_file: %s failed\n", what);
+    fprintf(stderr, "label_file: %s failed: %s\n", what, rollwise_last_error_message());
     ok = 0;
   }
 }
@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
   remove(argv[1]); /* the file port appends */
   JX_HANDLE h = JX_Port_OpenFile(argv[1]);
   if (h == NULL) {
-    fprintf(stderr, "label_file: cannot write %s\n", argv[1]);
+    fprintf(stderr, "label_file: cannot write %s: %s\n", argv[1], rollwise_last_error_message());
     return 1;
   }
 

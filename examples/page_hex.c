@@ -6,14 +6,17 @@
 static int ok = 1;
 static void check(int result, const char *what) {
   if (result != 1) {
-    fprintf(stderr, "page_hex: %s failed\n", what);
+    fprintf(stderr, "page_hex: %s failed: %s\n", what, rollwise_last_error_message());
     ok = 0;
   }
 }
 
 int main(void) {
   JX_HANDLE h = JX_Port_OpenHexCmdGenerator(65536);
-  if (h == NULL) return 1;
+  if (h == NULL) {
+    fprintf(stderr, "page_hex: cannot open the collecting port: %s\n", rollwise_last_error_message());
+    return 1;
+  }
 
   /* A 576-dot wide area, 400 dots high; objects placed by dots or against
    * the area's start, centre or far edge. */

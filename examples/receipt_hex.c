@@ -7,7 +7,7 @@
 static int ok = 1;
 static void check(int result, const char *what) {
   if (result != 1) {
-    fprintf(stderr, "receipt_hex: %s failed\n", what);
+    fprintf(stderr, "receipt_hex: %s failed: %s\n", what, rollwise_last_error_message());
     ok = 0;
   }
 }
@@ -15,7 +15,7 @@ static void check(int result, const char *what) {
 int main(void) {
   JX_HANDLE h = JX_Port_OpenHexCmdGenerator(16384);
   if (h == NULL) {
-    fputs("receipt_hex: no hex generator\n", stderr);
+    fprintf(stderr, "receipt_hex: no hex generator: %s\n", rollwise_last_error_message());
     return 1;
   }
 

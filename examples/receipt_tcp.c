@@ -14,8 +14,8 @@
 
 static int ok = 1;
 static void check(int result, const char *what) {
-  if (result != 1) {
-    fprintf(stderr, "receipt_tcp: %s did not go out\n", what);
+  if (result != 1 && ok) { /* the first failure says why; the rest follow from it */
+    fprintf(stderr, "receipt_tcp: %s did not go out: %s\n", what, rollwise_last_error_message());
     ok = 0;
   }
 }
@@ -102,7 +102,7 @@ static int capture(const char *path) {
   remove(path);
   JX_HANDLE h = JX_Port_OpenFile(path);
   if (!h) {
-    fprintf(stderr, "receipt_tcp: cannot write %s\n", path);
+    fprintf(stderr, "receipt_tcp: cannot write %s: %s\n", path, rollwise_last_error_message());
     return 1;
   }
   print_receipt(h);
@@ -129,19 +129,21 @@ int main(int argc, char **argv) {
   JX_Printer_AddOnPrinterStatusEvent(on_status, NULL);
   JX_HANDLE h = JX_Port_OpenTcp(NULL, argv[1], atoi(argv[2]), 3000, ROLLWISE_STATUS_PUSH_ON);
   if (!h) {
-    fprintf(stderr, "cannot open %s:%s in status push mode\n", argv[1], argv[2]);
+    fprintf(stderr, "receipt_tcp: cannot open %s:%s in status push mode: %s\n", argv[1], argv[2],
+            rollwise_last_error_message());
     return 1;
   }
 
   print_receipt(h);
   if (!ok) {
-    fprintf(stderr, "the receipt did not go out whole\n");
+    fprintf(stderr, "receipt_tcp: the receipt did not go out whole\n");
     JX_Port_Close(h);
     return 1;
   }
   printf("sent the receipt\n");
-  printf("printer confirms it was printed: %s\n",
-         JX_Pos_QueryPrintResult(h, 5000) == ROLLWISE_PRINT_RESULT_PRINTED ? "yes" : "no");
+  const int printed_ok = JX_Pos_QueryPrintResult(h, 5000) == ROLLWISE_PRINT_RESULT_PRINTED;
+  printf("printer confirms it was printed: %s\n", printed_ok ? "yes" : "no");
+  if (!printed_ok) fprintf(stderr, "receipt_tcp: the printer did not print it: %s\n", rollwise_last_error_message());
   const int rt = JX_Pos_QueryRTStatus(h, 2000);
   printf("real-time status bytes: %08x", (unsigned)rt);
   if (rt != 0)
@@ -165,5 +167,5 @@ int main(int argc, char **argv) {
   printf("link valid: %s\n", JX_Port_IsConnectionValid(h) ? "yes" : "no");
   JX_Port_Close(h);
   JX_Printer_RemoveOnPrinterStatusEvent(on_status);
-  return 0;
+  return printed_ok ? 0 : 1;
 }

@@ -41,13 +41,16 @@ int main(int argc, char **argv) {
     h = JX_Proto_OpenCom(argv[2], baud, 8, ROLLWISE_PARITY_NONE, ROLLWISE_STOP_BITS_ONE);
   }
   if (h == NULL) {
-    fprintf(stderr, "cannot open %s\n", argv[2]);
+    fprintf(stderr, "update_firmware: cannot open %s: %s\n", argv[2], rollwise_last_error_message());
     return 1;
   }
   int last = -1;
   int ok = JX_Proto_UpdateProgramFromFile(h, argv[3], NULL, show, &last);
   if (isatty(STDOUT_FILENO)) printf("\n");
-  printf("%s\n", ok ? "update complete" : "update failed");
+  if (ok)
+    printf("update complete\n");
+  else
+    fprintf(stderr, "update_firmware: the update failed: %s\n", rollwise_last_error_message());
   JX_Port_Close(h);
   return ok ? 0 : 1;
 }

@@ -82,7 +82,7 @@ void VqIO::SetWriteFilter(std::shared_ptr<const VqFilter> filter) {
 VqIO::WriteTurn VqIO::TakeWriteTurn(unsigned &timeout) {
   if (writeLock_.try_lock()) return WriteTurn(writeLock_, std::adopt_lock);
   const Deadline asked = Deadline::ZeroMeansNever(timeout);
-  if (!writeLock_.try_lock_until(asked.End())) return WriteTurn();
+  if (!writeLock_.try_lock_until(asked.ReachedAt())) return WriteTurn();
   timeout = asked.LeftMs();
   return WriteTurn(writeLock_, std::adopt_lock);
 }

@@ -183,7 +183,7 @@ int HandleRing::Take(uint8_t *out, int count, unsigned timeoutMs, int stop, Stil
     taken += TakeLocked(out + taken, count - taken, stop, &stopped);
     return stopped || taken >= count;
   };
-  if (!done()) activity_.Await(Deadline(timeoutMs).End(), done);
+  if (!done()) activity_.Await(Deadline(timeoutMs).ReachedAt(), done);
   return taken;
 }
 

@@ -44,7 +44,7 @@ bool RunStatusPushHandshake(Handle &h) {
     }
     send(enable.data(), enable.size());
     bool answered = false;
-    h.activity.Await(Deadline(StatusPush::kRoundWaitMs).End(), [&] {
+    h.activity.Await(Deadline(StatusPush::kRoundWaitMs).ReachedAt(), [&] {
       std::lock_guard lock(h.statusLock);
       answer = h.status.handshakeAnswer;
       version = h.status.protocolVersion;

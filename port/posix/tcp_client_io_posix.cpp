@@ -209,7 +209,7 @@ void VqTcpClientIO_posix::GracefulClose() {
     return;
   }
   if (OnWorkerThread()) return;
-  if (!AwaitWorkerEnd(Deadline(kGracefulCloseWaitMs).End())) {
+  if (!AwaitWorkerEnd(Deadline(kGracefulCloseWaitMs).ExceededAt())) {
     DebugText("VqTcpClientIO_posix BaseClose: force closesocket\n");
     SetReadCanceled(true);
     ReleaseSocket();

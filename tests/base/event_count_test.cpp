@@ -55,7 +55,7 @@ TEST(ManualClock, WaitsEndWhenTheClockPassesTheirDeadlineAndNotBefore) {
   const rw::Deadline hour(3600 * 1000);
   std::atomic<bool> ended{false};
   std::thread waiter([&] {
-    e.WaitUntil(e.Current(), hour.End());
+    e.WaitUntil(e.Current(), hour.ExceededAt());
     ended = true;
   });
   clock.Advance(59min);

@@ -107,11 +107,11 @@ TEST(MaintenanceFailureReasons, SuccessAfterARetryLeavesNoReason) {
     std::function<int()> call;
   } families[] = {
       {"communication test", [&] { return JX_Proto_CommunicationTest(h, 0xFF, 200, 300, 0, nullptr, nullptr, 8); }},
-      {"block send", [&] { return JX_Proto_SendDataWithRetry(h, 0xFF, 0x2E, 0, 2048, block.data(), 256, 200, 300, 8); }},
       {"block receive",
        [&] { return JX_Proto_RecvDataWithRetry(h, 0xFF, 0x2C, 0, 200, 300, 2048, out.data(), &got, 8); }},
       {"flash read",
        [&] { return JX_Proto_ReadFlash(h, 0, out.data(), static_cast<int>(out.size()), nullptr, nullptr, nullptr); }},
+      // Block sends: the program's packets.
       {"program update", [&] { return JX_Proto_UpdateProgramFromData(h, block.data(), 2048, nullptr, nullptr, nullptr); }},
   };
   for (const auto &f : families) {
