@@ -185,9 +185,10 @@ TEST(FailureReasons, WritesAndReadsSayWhyTheyFellShort) {
       {"no status push, link alive", [&] { return JX_Port_IsConnectionValid(tcp) == 1; }, ROLLWISE_E_OK, ""},
   });
 
-  // The printer goes away: the serial port breaks, its handle ends.
+  // The printer goes away: the serial port breaks, and the automatic close
+  // ends its handle (on a thread of its own, a little later).
   pty.Hangup();
-  for (int i = 0; i < 200 && JX_Port_IsOpened(serial) == 1; ++i) usleep(10000);
+  for (int i = 0; i < 1000 && JX_Port_Available(serial) != -1; ++i) usleep(10000);
   ExpectReasons({{"serial device gone", [&] { return JX_Port_Write(serial, "x", 1, 100) == -1; },
                   ROLLWISE_E_INVALID_HANDLE, "not open"}});
 

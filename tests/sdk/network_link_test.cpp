@@ -185,6 +185,13 @@ TEST_F(NetworkLink, LinkTurnsInvalidOnceThePrinterFallsSilent) {
   handle = Open(vp, 1);
   ASSERT_NE(handle, nullptr) << rollwise_last_error_message();
   rw::ManualClock clock;
+  // A packet that comes now is stamped with the stopped clock's time, and
+  // the ten seconds count from there.
+  {
+    std::unique_lock lock(events.m);
+    const size_t seen = events.errors.size();
+    ASSERT_TRUE(events.cv.wait_for(lock, 5s, [&] { return events.errors.size() > seen; }));
+  }
   ASSERT_EQ(vp.Control("silent on"), "ok");
   // Packets already on their way land now, on the stopped clock.
   std::this_thread::sleep_for(300ms);
