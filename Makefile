@@ -16,7 +16,7 @@ first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TEST
 demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
 install_targets = rollwise rollwise-vprinter flashdesk
 
-.PHONY: all deps build run flashdesk test bench test-asan test-tsan fuzz install uninstall clean
+.PHONY: all deps build run flashdesk printer-app test bench test-asan test-tsan fuzz install uninstall clean
 
 all: build
 
@@ -24,7 +24,7 @@ deps:
 	@scripts/install-deps
 
 build:
-	@scripts/install-deps run tool test bench
+	@scripts/install-deps run tool test bench printer-app
 	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -41,11 +41,17 @@ flashdesk:
 	cmake --build $(BUILD) -j $(JOBS) --target rollwise-vprinter flashdesk
 	@scripts/run-flashdesk $(BUILD)
 
+printer-app:
+	@scripts/install-deps run printer-app
+	@$(configure) $(first_time_off) -DROLLWISE_BUILD_PRINTER_APP=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rollwise-vprinter rollwise-printer-app
+	@scripts/run-printer-app $(BUILD)
+
 test: build
 	scripts/run-tests $(BUILD)
 
 bench:
-	@scripts/install-deps run tool bench js
+	@scripts/install-deps run tool bench js printer-app
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DROLLWISE_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build build-release -j $(JOBS)
 	scripts/run-bench build-release

@@ -40,10 +40,12 @@ void Apply(pappl_printer_t *printer, const PrinterCondition &condition) {
     papplPrinterSetSupplies(printer, 1, &paper);
   }
   if (media_changed) {
-    // An empty printer has no media ready; a loaded one has its roll.
+    // An empty printer has no media ready (a source without a size lists
+    // nothing); a loaded one has its roll.
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
-    papplPrinterSetReadyMedia(printer, condition.paper_loaded ? 1 : 0, &data.media_default);
+    pappl_media_col_t none{};
+    papplPrinterSetReadyMedia(printer, 1, condition.paper_loaded ? &data.media_default : &none);
   }
 }
 
