@@ -3,6 +3,7 @@
 #include "printer_app/device_uri.h"
 #include "printer_app/status_map.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@ constexpr unsigned kSearchMs = 1500;
 
 struct Link {
   JX_HANDLE handle = nullptr;
+  std::atomic<uint64_t> written{0};
 };
 
 // The links these schemes opened: PAPPL hands every scheme's devices to the
@@ -213,6 +215,14 @@ bool ListSerial(pappl_device_cb_t cb, void *data, pappl_deverror_cb_t, void *) {
   return Report(found, cb, data);
 }
 
+// The written event fires for every handle of the process, on the thread
+// that wrote: it counts the bytes of the links opened here.
+void CountWritten(JX_HANDLE handle, const unsigned char *, int count, void *) {
+  std::lock_guard lock(links_mutex);
+  for (const Link *link : links)
+    if (link->handle == handle) const_cast<Link *>(link)->written += static_cast<uint64_t>(std::max(count, 0));
+}
+
 bool ListNothing(pappl_device_cb_t, void *, pappl_deverror_cb_t, void *) { return false; }
 
 bool RefuseOpen(pappl_device_t *device, const char *uri, const char *) {
@@ -224,6 +234,7 @@ bool RefuseOpen(pappl_device_t *device, const char *uri, const char *) {
 }  // namespace
 
 void AddDeviceSchemes() {
+  JX_Port_AddOnPortWrittenEvent(CountWritten, nullptr);
   papplDeviceAddScheme2("socket", PAPPL_DEVTYPE_SOCKET, ListNetwork, OpenDevice, CloseDevice, ReadDevice,
                         WriteDevice, DeviceStatus, DeviceSupplies, DeviceId);
   papplDeviceAddScheme2("usb", PAPPL_DEVTYPE_USB, ListUsb, OpenDevice, CloseDevice, ReadDevice, WriteDevice,
@@ -241,6 +252,13 @@ void AddDeviceSchemes() {
 JX_HANDLE DeviceHandle(pappl_device_t *device) {
   Link *link = device ? OurLink(device) : nullptr;
   return link ? link->handle : nullptr;
+}
+
+uint64_t BytesWritten(JX_HANDLE handle) {
+  std::lock_guard lock(links_mutex);
+  for (const Link *link : links)
+    if (link->handle == handle) return link->written;
+  return 0;
 }
 
 bool ReadPushedStatus(JX_HANDLE handle, uint64_t *error, uint64_t *info) {

@@ -18,6 +18,10 @@ void AddDeviceSchemes();
 // device of another scheme.
 JX_HANDLE DeviceHandle(pappl_device_t *device);
 
+// Bytes written to the handle since it was opened (every write: commands,
+// pictures and raw data alike).
+uint64_t BytesWritten(JX_HANDLE handle);
+
 // The printer's status as the SDK last heard it; false when no status
 // packet has come yet.
 bool ReadPushedStatus(JX_HANDLE handle, uint64_t *error, uint64_t *info);

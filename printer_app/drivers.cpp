@@ -90,8 +90,12 @@ bool DriverCallback(pappl_system_t *, const char *driver_name, const char *, con
   // Grey comes in; print-quality picks the SDK's way of making dots of it.
   data->color_supported = PAPPL_COLOR_MODE_MONOCHROME | PAPPL_COLOR_MODE_BI_LEVEL;
   data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
-  data->raster_types = PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_SGRAY_8;
-  data->force_raster_type = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+  // Grey raster only: PAPPL then passes each page with the client's own
+  // header and lines, and print-quality picks the SDK's binarization. (A
+  // bitmap client page would reach the driver as packed bits under a grey
+  // header, so bitmaps are not offered.)
+  data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+  data->force_raster_type = PAPPL_PWG_RASTER_TYPE_NONE;
   data->quality_default = IPP_QUALITY_NORMAL;
   data->content_default = PAPPL_CONTENT_AUTO;
   data->scaling_default = PAPPL_SCALING_AUTO;

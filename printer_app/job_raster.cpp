@@ -56,13 +56,15 @@ bool RasterStartJob(pappl_job_t *job, pappl_pr_options_t *options, pappl_device_
   return started->session.Begin();
 }
 
-bool RasterStartPage(pappl_job_t *job, pappl_pr_options_t *options, pappl_device_t *, unsigned) {
+bool RasterStartPage(pappl_job_t *job, pappl_pr_options_t *options, pappl_device_t *, unsigned page) {
   RasterJob *raster = Find(job);
   if (!raster) return false;
+  // Grey pages come with the client's own header, so a page that is no
+  // receipt is refused before anything of it prints.
   const auto &header = options->header;
-  if (!raster->session.settings().label && header.cupsHeight > static_cast<unsigned>(kMaxReceiptDots))
-    return raster->session.Fail("the raster page is " + std::to_string(header.cupsHeight) +
-                                    " dots long; a receipt ends at " + std::to_string(kMaxReceiptDots) +
+  if (header.cupsHeight > static_cast<unsigned>(kMaxReceiptDots))
+    return raster->session.Fail("raster page " + std::to_string(page) + " is " + std::to_string(header.cupsHeight) +
+                                    " dots long; a page ends at " + std::to_string(kMaxReceiptDots) +
                                     " dots (4 m of paper)",
                                 PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR);
   RasterLayout layout;

@@ -21,6 +21,11 @@ constexpr auto kStatusPoll = std::chrono::milliseconds(200);
 // A printer that neither confirms nor prints anything for this long has hung.
 constexpr auto kNoProgressLimit = std::chrono::seconds(60);
 constexpr int kConfirmSliceMs = 2000;
+// Bytes sent that the printer has not taken yet, at most: enough to keep it
+// busy between its counter reports, little enough that a cancel stops it
+// soon (what is on the way cannot be called back).
+constexpr int64_t kMaxInFlight = 64 * 1024;
+constexpr int kStopWaitMs = 15000;
 
 bool IsBlank(const uint8_t *row, int width) {
   return std::all_of(row, row + width, [](uint8_t v) { return v >= kBlank; });
@@ -94,7 +99,17 @@ bool JobSession::WaitUntilReady() {
 }
 
 bool JobSession::Begin() {
-  if (stopped_ || !WaitUntilReady()) return false;
+  if (stopped_) return false;
+  WaitForFirstStatus(handle_, 2000);
+  uint64_t time_ms = 0;
+  JX_Printer_GetPrinterReceivedInfo(handle_, &received_at_start_, &time_ms);
+  written_at_start_ = BytesWritten(handle_);
+  // A printer that reports no counts is sent to as fast as it takes the data.
+  counting_ = time_ms != 0;
+  papplLogJob(job_, PAPPL_LOGLEVEL_DEBUG, "Printer's received count %u%s; %llu bytes written on this link.",
+              received_at_start_, counting_ ? "" : " (not reported: no flow control)",
+              static_cast<unsigned long long>(written_at_start_));
+  if (!WaitUntilReady()) return false;
   if (!Check(JX_Pos_ResetPrinter(handle_), "reset the printer")) return false;
   if (settings_.label) return Check(JX_Label_EnableLabelMode(handle_), "switch to label mode");
   return true;
@@ -139,9 +154,25 @@ bool JobSession::AddRow(const uint8_t *grey) {
   return band_rows_ < kBandRows || FlushBand();
 }
 
+int64_t JobSession::InFlight() const {
+  unsigned received = 0;
+  JX_Printer_GetPrinterReceivedInfo(handle_, &received, nullptr);
+  const int64_t sent = static_cast<int64_t>(BytesWritten(handle_) - written_at_start_);
+  return sent - static_cast<int64_t>(static_cast<unsigned>(received - received_at_start_));
+}
+
+bool JobSession::WaitForRoom() {
+  while (counting_) {
+    if (InFlight() <= kMaxInFlight) return true;
+    if (!WaitUntilReady()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WaitUntilReady();
+}
+
 bool JobSession::FlushBand() {
   if (band_rows_ == 0) return true;
-  if (!WaitUntilReady()) return false;
+  if (!WaitForRoom()) return false;
   const int width = settings_.width, rows = band_rows_;
   band_rows_ = 0;
   uncut_ = true;
@@ -152,13 +183,13 @@ bool JobSession::FlushBand() {
 }
 
 bool JobSession::FeedBlank(int rows) {
-  if (!WaitUntilReady()) return false;
+  if (!WaitForRoom()) return false;
   pending_blank_ = 0;
   return Check(JX_Pos_FeedDot(handle_, rows), "feed the paper");
 }
 
 bool JobSession::SendLabel() {
-  if (!WaitUntilReady()) return false;
+  if (!WaitForRoom()) return false;
   const int width = settings_.width, height = settings_.label_height;
   uncut_ = true;
   return Check(JX_Label_PageBegin(handle_, 0, 0, width, height, ROLLWISE_LABEL_ROTATE_0), "open a label") &&
@@ -187,14 +218,14 @@ bool JobSession::Cut(CutAfter level) {
 }
 
 bool JobSession::WriteRaw(const void *data, int count) {
-  if (!WaitUntilReady()) return false;
+  if (!WaitForRoom()) return false;
   int written = JX_Port_Write(handle_, data, count, 60000);
   uncut_ = true;
   return written == count || Check(0, "send the print data");
 }
 
 bool JobSession::WriteText(const std::string &text) {
-  if (!WaitUntilReady()) return false;
+  if (!WaitForRoom()) return false;
   uncut_ = true;
   return Check(JX_Pos_PrintTextInBytes(handle_, text.data(), static_cast<int>(text.size())), "send the text");
 }
@@ -247,14 +278,18 @@ bool JobSession::Confirm() {
 void JobSession::StopCleanly() {
   if (stopped_) return;
   stopped_ = true;
-  // What the printer holds unprinted is dropped, and the paper printed so far
-  // is cut off, so the next job starts on clean paper.
-  JX_Printer_ClearPrinterBuffer(handle_);
+  // Nothing more of the job goes out. The printer finishes the commands it
+  // already holds (at most the in-flight window and its own buffer: a
+  // realtime buffer clear would cut a command in half, and the printer would
+  // read what follows as the rest of it), then the paper is cut so that the
+  // next job starts on clean paper. The link stays open until that is done.
   if (settings_.label)
     JX_Label_DisableLabelMode(handle_);
   else if (uncut_)
     JX_Pos_FeedAndHalfCutPaper(handle_);
-  papplLogJob(job_, PAPPL_LOGLEVEL_INFO, "Cancelled: the printer's buffer was cleared and the paper cut.");
+  const bool done = JX_Pos_QueryPrintResult(handle_, kStopWaitMs) == ROLLWISE_PRINT_RESULT_PRINTED;
+  papplLogJob(job_, PAPPL_LOGLEVEL_INFO, "Cancelled: the printer finished the rows it held and cut the paper%s.",
+              done ? "" : " (not confirmed by the printer)");
 }
 
 }  // namespace printer_app

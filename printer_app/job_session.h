@@ -54,6 +54,9 @@ class JobSession {
 
  private:
   bool WaitUntilReady();
+  bool WaitForRoom();
+  // Bytes sent that the printer has not reported received.
+  int64_t InFlight() const;
   bool FlushBand();
   bool FeedBlank(int rows);
   bool SendLabel();
@@ -72,6 +75,11 @@ class JobSession {
   bool uncut_ = false;     // printed since the last cut
   bool stopped_ = false;   // failed or cancelled: nothing more is sent
   bool waiting_shown_ = false;
+  // Where the byte counts stood when the job began: the printer's pushed
+  // received count and this side's written count.
+  bool counting_ = false;
+  unsigned received_at_start_ = 0;
+  uint64_t written_at_start_ = 0;
 };
 
 }  // namespace printer_app

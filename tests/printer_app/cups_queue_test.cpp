@@ -39,6 +39,10 @@ class CupsDaemon {
     // of the system's own, kept private, so that it reads the spool here.
     std::filesystem::copy_file("/usr/lib/cups/backend/ipp", dir + "/bin/backend/ipp");
     ::chmod((dir + "/bin/backend/ipp").c_str(), 0700);
+    // The rest of the server's programs (cups-exec among them) are the system's.
+    for (const auto &entry : std::filesystem::directory_iterator("/usr/lib/cups"))
+      if (entry.path().filename() != "backend")
+        std::filesystem::create_symlink(entry.path(), dir + "/bin/" + entry.path().filename().string());
     std::ofstream(dir + "/conf/cupsd.conf")
         << "Listen 127.0.0.1:" << port_ << "\nLogLevel debug\nBrowsing No\nBrowseLocalProtocols none\n"
         << "DefaultAuthType None\nWebInterface No\n"

@@ -1,10 +1,6 @@
 // A printer that vanishes, a job cancelled while it prints, and documents
 // that cannot be printed: each job ends with a reason, the printer is left
 // clean, and the application goes on serving.
-#include <cups/raster.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -51,10 +47,10 @@ class Failures : public PrinterAppTest {
 };
 
 TEST_F(Failures, APrinterThatVanishesMidJobFailsTheJobWithAReason) {
-  Start({"--print-speed", "4000"});
+  Start({"--print-speed", "20000"});
   int job = PrintFile(dir_, uri_, NoisePng(2000), "image/png");
   ASSERT_GT(job, 0);
-  ASSERT_TRUE(WaitForCounter("received", 2000, 15000));
+  ASSERT_TRUE(WaitForCounter("received", 20000, 15000));
   printer_->Stop();
   JobInfo info = WaitForJob(uri_, job, {7, 8, 9}, 30000);
   EXPECT_EQ(info.state, 8);
@@ -64,9 +60,10 @@ TEST_F(Failures, APrinterThatVanishesMidJobFailsTheJobWithAReason) {
 }
 
 TEST_F(Failures, CancelDuringALongJobStopsThePrinterCleanly) {
-  Start({"--print-speed", "4000"});
-  int job = PrintFile(dir_, uri_, NoisePng(2000), "image/png");
-  ASSERT_TRUE(WaitForCounter("received", 2000, 15000));
+  // 4000 rows of dithered noise take the slow printer about 7 s.
+  Start({"--print-speed", "40000"});
+  int job = PrintFile(dir_, uri_, NoisePng(4000), "image/png");
+  ASSERT_TRUE(WaitForCounter("received", 20000, 15000));
   const std::string cancel = R"({
   NAME "cancel-job"
   OPERATION Cancel-Job
@@ -80,32 +77,16 @@ TEST_F(Failures, CancelDuringALongJobStopsThePrinterCleanly) {
 }
 )";
   ASSERT_EQ(Ipptool(dir_, uri_, cancel, {{"job", std::to_string(job)}}).exit_code, 0);
-  EXPECT_EQ(WaitForJob(uri_, job, {7, 8, 9}, 15000).state, 7);
-  // What the printer held was dropped and the paper cut: printing stops at once.
+  EXPECT_EQ(WaitForJob(uri_, job, {7, 8, 9}, 20000).state, 7);
+  // The rows the printer held are printed and the paper cut: a receipt
+  // shorter than the picture, and then the printer is still.
   auto renders = WaitForRenders(*printer_, 1, 10000);
   ASSERT_EQ(renders.size(), 1u);
+  EXPECT_LT(std::atoi(JsonField(renders[0], "height").c_str()), 4000);
   const unsigned printed = Counter("printed");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_EQ(Counter("printed"), printed);
-  EXPECT_LT(std::atoi(JsonField(renders[0], "height").c_str()), 2000);
   ExpectStillServing();
-}
-
-// A PWG raster page of 100000 rows, written with libcups.
-std::string TallRaster(const std::string &path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  cups_raster_t *raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
-  cups_page_header2_t header;
-  cupsRasterInitPWGHeader(&header, pwgMediaForPWG("roll_max_80x4000mm"), "black_1", 203, 203, "one-sided", nullptr);
-  header.cupsWidth = 576;
-  header.cupsBytesPerLine = 72;
-  header.cupsHeight = 100000;
-  cupsRasterWriteHeader2(raster, &header);
-  std::vector<unsigned char> line(72, 0);
-  for (unsigned y = 0; y < header.cupsHeight; ++y) cupsRasterWritePixels(raster, line.data(), 72);
-  cupsRasterClose(raster);
-  ::close(fd);
-  return path;
 }
 
 TEST_F(Failures, DocumentsThatCannotBePrintedFailWithAMessage) {
@@ -115,12 +96,13 @@ TEST_F(Failures, DocumentsThatCannotBePrintedFailWithAMessage) {
   std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
   std::ofstream(File("truncated.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   std::ofstream(File("fake.pdf")) << "this is not a PDF\n";
+  ASSERT_TRUE(WritePwgRaster(File("tall.pwg"), Picture(576, 10, 0, 0, 576, 10), 100000));
   struct Case {
     std::string file, format, says;
   } cases[] = {
       {File("truncated.png"), "image/png", "PNG"},
       {File("fake.pdf"), "application/pdf", "PDF"},
-      {TallRaster(File("tall.pwg")), "image/pwg-raster", "100000"},
+      {File("tall.pwg"), "image/pwg-raster", "100000"},
   };
   for (const Case &c : cases) {
     int job = PrintFile(dir_, uri_, c.file, c.format);

@@ -1,6 +1,7 @@
 #include "printer_app/harness.h"
 
 #include <cups/cups.h>
+#include <cups/raster.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -245,6 +246,26 @@ bool WritePng(const std::string &path, const Grey &p) {
 
 bool WriteJpeg(const std::string &path, const Grey &p) {
   return stbi_write_jpg(path.c_str(), p.width, p.height, 1, p.pixels.data(), 95) != 0;
+}
+
+bool WritePwgRaster(const std::string &path, const Grey &p, unsigned rows) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  cups_raster_t *raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
+  cups_page_header2_t header;
+  cupsRasterInitPWGHeader(&header, pwgMediaForPWG("roll_max_80x4000mm"), "sgray_8", 203, 203, "one-sided", nullptr);
+  header.cupsWidth = static_cast<unsigned>(p.width);
+  header.cupsBytesPerLine = static_cast<unsigned>(p.width);
+  header.cupsHeight = std::max(rows, static_cast<unsigned>(p.height));
+  bool ok = raster && cupsRasterWriteHeader2(raster, &header);
+  std::vector<unsigned char> white(static_cast<size_t>(p.width), 255);
+  for (unsigned y = 0; ok && y < header.cupsHeight; ++y) {
+    const unsigned char *line = y < static_cast<unsigned>(p.height) ? &p.pixels[static_cast<size_t>(y) * p.width] : white.data();
+    ok = cupsRasterWritePixels(raster, const_cast<unsigned char *>(line), header.cupsBytesPerLine) > 0;
+  }
+  if (raster) cupsRasterClose(raster);
+  ::close(fd);
+  return ok;
 }
 
 std::string Zbar(const std::string &png) {

@@ -29,6 +29,7 @@ class AppProcess {
 
   bool Ready() const { return ready_; }
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   bool Alive() const;
   std::string PrinterUri(const std::string &name) const;
   std::string Log() const;
@@ -82,6 +83,9 @@ struct Grey {
 Grey ReadPng(const std::string &path);
 bool WritePng(const std::string &path, const Grey &picture);
 bool WriteJpeg(const std::string &path, const Grey &picture);
+// A one-page grey PWG raster at 203 dpi; rows past the picture, up to
+// `rows` (0: none), are white.
+bool WritePwgRaster(const std::string &path, const Grey &picture, unsigned rows = 0);
 
 // Decodes the barcodes zbarimg finds in a picture: "CODE-128:RW-1" lines.
 std::string Zbar(const std::string &png);

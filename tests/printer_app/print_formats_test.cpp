@@ -40,11 +40,29 @@ TEST_F(PrintFormats, PngAndJpegPrintAtTheirOwnSizeCentredOnTheRoll) {
   EXPECT_LT(jpeg.DarkShare(left + 104, 0, 576 - left - 104, jpeg.height), 0.02);
 }
 
+TEST_F(PrintFormats, GreyPwgRasterIsCroppedToTheHeadAndBinarizedHere) {
+  Start();
+  // A page as wide as the 80 mm roll (639 dots): the head prints its middle 576.
+  ASSERT_TRUE(WritePwgRaster(File("page.pwg"), Picture(639, 400, 100, 50, 200, 100), 1000));
+  int job = PrintFile(dir_, uri_, File("page.pwg"), "image/pwg-raster");
+  JobInfo info = WaitForJob(uri_, job, {7, 8, 9}, 20000);
+  ASSERT_EQ(info.state, 9) << info.message;
+  auto renders = WaitForRenders(*printer_, 1, 10000);
+  ASSERT_EQ(renders.size(), 1u);
+  Grey receipt = ReadPng(JsonField(renders[0], "file"));
+  EXPECT_EQ(receipt.width, 576);
+  const int left = 100 - (639 - 576) / 2;
+  EXPECT_GT(receipt.DarkShare(left + 4, 54, 192, 92), 0.9);
+  EXPECT_LT(receipt.DarkShare(left + 210, 0, 576 - left - 210, receipt.height), 0.02);
+  // The blank rows below the box are left out of the receipt.
+  EXPECT_LT(receipt.height, 400);
+}
+
 // A PDF of two 80 mm pages drawn with rectangles only: a Code 128 barcode on
 // the first, a QR code on the second.
 std::string TwoPagePdf() {
   const double page_w = 80 / 25.4 * 72, page_h = 100 / 25.4 * 72;
-  auto bars = [](const char *text) {
+  auto bars = [&](const char *text) {
     int width = JX_Barcode_GetBarcodeWidth(ROLLWISE_BARCODE_CODE128, 1, text), height = 0;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * 4);
     JX_Barcode_GetBarcodeRGBAData(ROLLWISE_BARCODE_CODE128, 1, 4, 0xFFFFFFFF, 0xFF000000, text, pixels.data(),
@@ -110,10 +128,10 @@ TEST_F(PrintFormats, PdfPagesAreReceiptsScaledToTheRollWithReadableSymbols) {
   auto renders = WaitForRenders(*printer_, 2, 10000);
   ASSERT_EQ(renders.size(), 2u);
   for (const auto &line : renders) EXPECT_EQ(JsonField(line, "width"), "576");
-  // 100 mm pages at the head's 72 mm: about 800 dots, less the blank foot.
+  // The barcode's foot is 140 pt down an 80 mm page drawn 72 mm wide: the
+  // blank paper below it is left out.
   Grey first = ReadPng(JsonField(renders[0], "file"));
-  EXPECT_GT(first.height, 400);
-  EXPECT_LT(first.height, 900);
+  EXPECT_NEAR(first.height, 140 * 576 / (80 / 25.4 * 72), 24);
   EXPECT_NE(Zbar(JsonField(renders[0], "file")).find("CODE-128:RW-20261217"), std::string::npos);
   EXPECT_NE(Zbar(JsonField(renders[1], "file")).find("QR-Code:ROLLWISE PDF PAGE 2"), std::string::npos);
 }
