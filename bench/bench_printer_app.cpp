@@ -152,14 +152,24 @@ int main() {
     std::printf("%-22s  print-job to last byte: median %.1f ms, best %.1f ms (%u bytes, %zu jobs)\n", c.name,
                 Median(times), *std::min_element(times.begin(), times.end()), bytes, times.size());
   }
-  while (jobs < 100) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!Submit(uri, dir + "/receipt.pdf", "application/pdf")) break;
-    ++jobs;
+  // Memory after the timed jobs, then after 100 and 200 jobs in all: flat
+  // once the first jobs have loaded fonts and made their threads' heaps.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long warm = ResidentKiB(app.Pid());
+  const int warm_jobs = jobs;
+  long at[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    while (jobs < 100 * (i + 1)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (!Submit(uri, dir + (jobs % 2 ? "/receipt.pdf" : "/tall.png"), jobs % 2 ? "application/pdf" : "image/png"))
+        break;
+      ++jobs;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    at[i] = ResidentKiB(app.Pid());
   }
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const long after = ResidentKiB(app.Pid());
-  std::printf("resident memory         idle %ld KiB, after %d jobs %ld KiB\n", idle, jobs, after);
+  std::printf("resident memory         idle %ld KiB, after %d jobs %ld KiB, after 100 %ld KiB, after %d %ld KiB\n",
+              idle, warm_jobs, warm, at[0], jobs, at[1]);
   std::filesystem::remove_all(dir);
   return status;
 }

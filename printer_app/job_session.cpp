@@ -21,10 +21,11 @@ constexpr auto kStatusPoll = std::chrono::milliseconds(200);
 // A printer that neither confirms nor prints anything for this long has hung.
 constexpr auto kNoProgressLimit = std::chrono::seconds(60);
 constexpr int kConfirmSliceMs = 2000;
-// Bytes sent that the printer has not taken yet, at most: enough to keep it
-// busy between its counter reports, little enough that a cancel stops it
-// soon (what is on the way cannot be called back).
-constexpr int64_t kMaxInFlight = 64 * 1024;
+// Bytes sent that the printer has not taken yet, at most: enough to keep a
+// printer busy between its counter reports (a receipt of 1800 rows), little
+// enough that a cancel stops it soon (what is on the way cannot be called
+// back).
+constexpr int64_t kMaxInFlight = 128 * 1024;
 constexpr int kStopWaitMs = 15000;
 
 bool IsBlank(const uint8_t *row, int width) {

@@ -6,6 +6,7 @@
 #include "printer_app/filters.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -117,6 +118,13 @@ int main(int argc, char **argv) {
     std::printf("rollwise-printer-app %s\n", JX_Library_Version());
     return 0;
   }
+
+  // Each job runs on a thread of its own and decodes pictures of a few MiB.
+  // A fixed mmap threshold hands such buffers back to the system when a job
+  // ends, and two heaps keep the threads from each growing one of their own,
+  // so the resident size stays flat over days of jobs.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_ARENA_MAX, 2);
 
   // PAPPL advertises its printers with DNS-SD through the Avahi daemon on the
   // system bus. The application listens on localhost only, so an

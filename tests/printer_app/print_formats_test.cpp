@@ -152,5 +152,24 @@ TEST_F(PrintFormats, PlainTextPrintsWithThePrintersFontsAndNoCommandsOfItsOwn) {
   EXPECT_TRUE(WaitForRenders(*printer_, 1, 1000).empty());
 }
 
+TEST_F(PrintFormats, ALabelPrinterPrintsEachPageAsOneLabelOfTheChosenSize) {
+  Start({}, "rollwise_label");
+  // A wide picture shrinks into the 50 x 30 mm label (400 x 240 dots), centred.
+  ASSERT_TRUE(WritePng(File("tag.png"), Picture(800, 200, 0, 0, 400, 200)));
+  int job = PrintFile(dir_, uri_, File("tag.png"), "image/png", {{"media", "keyword om_label-50x30_50x30mm"}});
+  JobInfo info = WaitForJob(uri_, job, {7, 8, 9}, 20000);
+  ASSERT_EQ(info.state, 9) << info.message;
+  auto renders = WaitForRenders(*printer_, 1, 10000);
+  ASSERT_EQ(renders.size(), 1u);
+  EXPECT_EQ(JsonField(renders[0], "kind"), "label");
+  Grey label = ReadPng(JsonField(renders[0], "file"));
+  EXPECT_EQ(label.width, 400);
+  EXPECT_EQ(label.height, 240);
+  // 800 x 200 at half size: 400 x 100, 70 rows down; its left half black.
+  EXPECT_GT(label.DarkShare(4, 74, 192, 92), 0.9);
+  EXPECT_LT(label.DarkShare(204, 74, 192, 92), 0.02);
+  EXPECT_LT(label.DarkShare(0, 0, 400, 66), 0.02);
+}
+
 }  // namespace
 }  // namespace apptest
