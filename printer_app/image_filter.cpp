@@ -17,17 +17,11 @@ namespace {
 
 constexpr size_t kMaxPictureFile = 64u << 20;
 
-struct Options {
-  explicit Options(pappl_job_t *job) : p(papplJobCreatePrintOptions(job, 1, false)) {}
-  ~Options() { papplJobDeletePrintOptions(p); }
-  pappl_pr_options_t *p;
-};
-
 }  // namespace
 
 bool PrintImageJob(pappl_job_t *job, pappl_device_t *device, void *) {
-  Options options(job);
-  JobSession session(job, *options.p, device);
+  JobOptions options(job, 1);
+  JobSession session(job, *options, device);
   const char *format = papplJobGetFormat(job);
   const std::string kind = format && std::string(format) == "image/png" ? "PNG" : "JPEG";
   std::string why;

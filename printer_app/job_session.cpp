@@ -21,11 +21,11 @@ constexpr auto kStatusPoll = std::chrono::milliseconds(200);
 // A printer that neither confirms nor prints anything for this long has hung.
 constexpr auto kNoProgressLimit = std::chrono::seconds(60);
 constexpr int kConfirmSliceMs = 2000;
-// Bytes sent that the printer has not taken yet, at most: enough to keep a
-// printer busy between its counter reports (a receipt of 1800 rows), little
-// enough that a cancel stops it soon (what is on the way cannot be called
-// back).
-constexpr int64_t kMaxInFlight = 128 * 1024;
+// Bytes sent that the printer has not printed yet, at most: enough to keep
+// it busy between its counter reports (a receipt of 1800 rows), little
+// enough that a cancel stops it soon, whatever the size of its buffer (what
+// was sent cannot be called back).
+constexpr int64_t kMaxUnprinted = 128 * 1024;
 constexpr int kStopWaitMs = 15000;
 
 bool IsBlank(const uint8_t *row, int width) {
@@ -103,12 +103,12 @@ bool JobSession::Begin() {
   if (stopped_) return false;
   WaitForFirstStatus(handle_, 2000);
   uint64_t time_ms = 0;
-  JX_Printer_GetPrinterReceivedInfo(handle_, &received_at_start_, &time_ms);
+  JX_Printer_GetPrinterPrintedInfo(handle_, &printed_at_start_, &time_ms);
   written_at_start_ = BytesWritten(handle_);
   // A printer that reports no counts is sent to as fast as it takes the data.
   counting_ = time_ms != 0;
-  papplLogJob(job_, PAPPL_LOGLEVEL_DEBUG, "Printer's received count %u%s; %llu bytes written on this link.",
-              received_at_start_, counting_ ? "" : " (not reported: no flow control)",
+  papplLogJob(job_, PAPPL_LOGLEVEL_DEBUG, "Printer's printed count %u%s; %llu bytes written on this link.",
+              printed_at_start_, counting_ ? "" : " (not reported: no flow control)",
               static_cast<unsigned long long>(written_at_start_));
   if (!WaitUntilReady()) return false;
   if (!Check(JX_Pos_ResetPrinter(handle_), "reset the printer")) return false;
@@ -155,16 +155,16 @@ bool JobSession::AddRow(const uint8_t *grey) {
   return band_rows_ < kBandRows || FlushBand();
 }
 
-int64_t JobSession::InFlight() const {
-  unsigned received = 0;
-  JX_Printer_GetPrinterReceivedInfo(handle_, &received, nullptr);
+int64_t JobSession::Unprinted() const {
+  unsigned printed = 0;
+  JX_Printer_GetPrinterPrintedInfo(handle_, &printed, nullptr);
   const int64_t sent = static_cast<int64_t>(BytesWritten(handle_) - written_at_start_);
-  return sent - static_cast<int64_t>(static_cast<unsigned>(received - received_at_start_));
+  return sent - static_cast<int64_t>(static_cast<unsigned>(printed - printed_at_start_));
 }
 
 bool JobSession::WaitForRoom() {
   while (counting_) {
-    if (InFlight() <= kMaxInFlight) return true;
+    if (Unprinted() <= kMaxUnprinted) return true;
     if (!WaitUntilReady()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -55,8 +55,8 @@ class JobSession {
  private:
   bool WaitUntilReady();
   bool WaitForRoom();
-  // Bytes sent that the printer has not reported received.
-  int64_t InFlight() const;
+  // Bytes sent that the printer has not reported printed.
+  int64_t Unprinted() const;
   bool FlushBand();
   bool FeedBlank(int rows);
   bool SendLabel();
@@ -76,9 +76,9 @@ class JobSession {
   bool stopped_ = false;   // failed or cancelled: nothing more is sent
   bool waiting_shown_ = false;
   // Where the byte counts stood when the job began: the printer's pushed
-  // received count and this side's written count.
+  // printed count and this side's written count.
   bool counting_ = false;
-  unsigned received_at_start_ = 0;
+  unsigned printed_at_start_ = 0;
   uint64_t written_at_start_ = 0;
 };
 

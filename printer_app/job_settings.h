@@ -30,6 +30,20 @@ struct JobSettings {
   pappl_scaling_t scaling = PAPPL_SCALING_AUTO;
 };
 
+// PAPPL's print options of a job (for a document of `pages` pages), freed
+// with this object.
+class JobOptions {
+ public:
+  JobOptions(pappl_job_t *job, unsigned pages) : options_(papplJobCreatePrintOptions(job, pages, false)) {}
+  ~JobOptions() { papplJobDeletePrintOptions(options_); }
+  JobOptions(const JobOptions &) = delete;
+  JobOptions &operator=(const JobOptions &) = delete;
+  const pappl_pr_options_t &operator*() const { return *options_; }
+
+ private:
+  pappl_pr_options_t *options_;
+};
+
 JobSettings ReadJobSettings(const PrinterModel &model, const pappl_pr_options_t &options);
 
 // Dots for a length in hundredths of millimetres.

@@ -20,12 +20,6 @@ namespace {
 constexpr size_t kMaxPdfFile = 256u << 20;
 constexpr int kMaxPages = 10000;
 
-struct Options {
-  Options(pappl_job_t *job, unsigned pages) : p(papplJobCreatePrintOptions(job, pages, false)) {}
-  ~Options() { papplJobDeletePrintOptions(p); }
-  pappl_pr_options_t *p;
-};
-
 // poppler's complaints about a damaged file go to the application's log,
 // not to standard error.
 void LogPopplerMessage(const std::string &message, void *) {
@@ -53,8 +47,8 @@ bool PrintPdfJob(pappl_job_t *job, pappl_device_t *device, void *) {
     document.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char *>(data->data()),
                                                          static_cast<int>(data->size())));
   const int pages = document ? document->pages() : 0;
-  Options options(job, static_cast<unsigned>(std::max(pages, 1)));
-  JobSession session(job, *options.p, device);
+  JobOptions options(job, static_cast<unsigned>(std::max(pages, 1)));
+  JobSession session(job, *options, device);
   if (!data) return session.Fail(why);
   if (!document) return session.Fail("the document is not a PDF file poppler can read", PAPPL_JREASON_DOCUMENT_FORMAT_ERROR);
   if (document->is_locked())

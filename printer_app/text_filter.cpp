@@ -12,12 +12,6 @@ constexpr size_t kMaxTextFile = 16u << 20;
 // that a cancel or a printer error is noticed between them.
 constexpr size_t kPiece = 4096;
 
-struct Options {
-  Options(pappl_job_t *job, unsigned pages) : p(papplJobCreatePrintOptions(job, pages, false)) {}
-  ~Options() { papplJobDeletePrintOptions(p); }
-  pappl_pr_options_t *p;
-};
-
 bool PrintPage(JobSession &session, const std::string &page) {
   for (size_t start = 0; start < page.size();) {
     size_t end = start + kPiece < page.size() ? page.rfind('\n', start + kPiece) : page.size() - 1;
@@ -36,8 +30,8 @@ bool PrintTextJob(pappl_job_t *job, pappl_device_t *device, void *) {
   std::vector<std::string> pages =
       data ? CleanTextPages(std::string_view(reinterpret_cast<const char *>(data->data()), data->size()))
            : std::vector<std::string>{};
-  Options options(job, static_cast<unsigned>(std::max<size_t>(pages.size(), 1)));
-  JobSession session(job, *options.p, device);
+  JobOptions options(job, static_cast<unsigned>(std::max<size_t>(pages.size(), 1)));
+  JobSession session(job, *options, device);
   if (!data) return session.Fail(why);
   const JobSettings &s = session.settings();
   if (s.label) return session.Fail("a label printer prints pictures, PDF and raster, not plain text",
