@@ -40,13 +40,36 @@ unsigned Received(rwtest::VPrinterProcess &printer) {
   return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(status.substr(at + 9)));
 }
 
+std::unique_ptr<http_t, void (*)(http_t *)> Connect(const std::string &uri) {
+  return {httpConnect2("localhost", std::stoi(uri.substr(uri.find(':', 6) + 1)), nullptr, AF_UNSPEC,
+                       HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr),
+          httpClose};
+}
+
+// Waits until job `id` has ended (asking about the job, not the printer,
+// whose status check would open the printer and add to its byte counts).
+void WaitForJob(const std::string &uri, int id) {
+  for (int i = 0; id > 0 && i < 3000; ++i) {
+    auto http = Connect(uri);
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t *response = http ? cupsDoRequest(http.get(), request, "/ipp/print/receipt") : nullptr;
+    ipp_attribute_t *state = response ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+    const bool ended = state && ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED;
+    ippDelete(response);
+    if (ended) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+int last_job = 0;
+
 // Sends print-job with libcups (no tool start-up in the figure); false when
 // the application refused it.
 bool Submit(const std::string &uri, const std::string &file, const char *format) {
-  std::unique_ptr<http_t, void (*)(http_t *)> http(
-      httpConnect2("localhost", std::stoi(uri.substr(uri.rfind(':') + 1)), nullptr, AF_UNSPEC,
-                   HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr),
-      httpClose);
+  auto http = Connect(uri);
   if (!http) return false;
   ipp_t *request = ippNewRequest(IPP_OP_PRINT_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
@@ -54,6 +77,8 @@ bool Submit(const std::string &uri, const std::string &file, const char *format)
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
   ipp_t *response = cupsDoFileRequest(http.get(), request, "/ipp/print/receipt", file.c_str());
   bool ok = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+  ipp_attribute_t *id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+  last_job = id ? ippGetInteger(id, 0) : 0;
   ippDelete(response);
   return ok;
 }
@@ -61,12 +86,13 @@ bool Submit(const std::string &uri, const std::string &file, const char *format)
 // Milliseconds from print-job until the printer has received `bytes` more.
 double TimeToLastByte(rwtest::VPrinterProcess &printer, const std::string &uri, const std::string &file,
                       const char *format, unsigned bytes) {
+  WaitForJob(uri, last_job);
   const unsigned target = Received(printer) + bytes;
   const auto start = Clock::now();
   if (!Submit(uri, file, format)) return -1;
   while (Received(printer) < target) {
     if (Clock::now() - start > std::chrono::seconds(30)) return -1;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -135,13 +161,12 @@ int main() {
     // The first job tells how many bytes a job of this document sends.
     const unsigned before = Received(printer);
     const double first = TimeToLastByte(printer, uri, dir + c.file, c.format, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    WaitForJob(uri, last_job);
     const unsigned bytes = Received(printer) - before;
     ++jobs;
     std::vector<double> times;
     for (int i = 0; i < 20 && first >= 0; ++i, ++jobs) {
       // One job at a time: the previous one has been confirmed.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       times.push_back(TimeToLastByte(printer, uri, dir + c.file, c.format, bytes));
     }
     if (times.empty() || *std::min_element(times.begin(), times.end()) < 0) {

@@ -2,6 +2,7 @@
 
 #include "printer_app/devices.h"
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -12,7 +13,13 @@ namespace {
 struct Shown {
   int paper_level = -2;
   bool paper_loaded = true;
+  std::chrono::steady_clock::time_point checked{};
 };
+
+// Programs ask for a printer's attributes every few seconds; the printer is
+// opened to read its status at most this often, so that the checks never
+// keep a job waiting for the printer.
+constexpr auto kStatusCheckGap = std::chrono::seconds(3);
 
 // What each printer shows now, so that unchanged status costs nothing (a
 // change of supplies or ready media is saved to the state file).
@@ -62,6 +69,13 @@ PrinterCondition RefreshPrinter(pappl_printer_t *printer, JX_HANDLE handle) {
 void ShowPrinterUnreachable(pappl_printer_t *printer) { Apply(printer, ConditionFromStatus(0, 0, false)); }
 
 bool UpdatePrinterStatus(pappl_printer_t *printer) {
+  {
+    std::lock_guard lock(shown_mutex);
+    auto now = std::chrono::steady_clock::now();
+    Shown &s = shown[printer];
+    if (now - s.checked < kStatusCheckGap) return true;
+    s.checked = now;
+  }
   pappl_device_t *device = papplPrinterOpenDevice(printer);
   if (!device) {
     // In use by a job (which keeps the status itself), or unreachable.
