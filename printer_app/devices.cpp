@@ -3,8 +3,10 @@
 #include "printer_app/device_uri.h"
 #include "printer_app/status_map.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -30,7 +32,7 @@ struct Link {
 // The links these schemes opened: PAPPL hands every scheme's devices to the
 // same job code, and only these carry an SDK handle.
 std::mutex links_mutex;
-std::set<const Link *> links;
+std::set<Link *> links;
 
 Link *OurLink(pappl_device_t *device) {
   auto *link = static_cast<Link *>(papplDeviceGetData(device));
@@ -219,8 +221,8 @@ bool ListSerial(pappl_device_cb_t cb, void *data, pappl_deverror_cb_t, void *) {
 // that wrote: it counts the bytes of the links opened here.
 void CountWritten(JX_HANDLE handle, const unsigned char *, int count, void *) {
   std::lock_guard lock(links_mutex);
-  for (const Link *link : links)
-    if (link->handle == handle) const_cast<Link *>(link)->written += static_cast<uint64_t>(std::max(count, 0));
+  for (Link *link : links)
+    if (link->handle == handle) link->written += static_cast<uint64_t>(std::max(count, 0));
 }
 
 bool ListNothing(pappl_device_cb_t, void *, pappl_deverror_cb_t, void *) { return false; }

@@ -34,8 +34,6 @@ bool PrintTextJob(pappl_job_t *job, pappl_device_t *device, void *) {
   JobSession session(job, *options, device);
   if (!data) return session.Fail(why);
   const JobSettings &s = session.settings();
-  if (s.label) return session.Fail("a label printer prints pictures, PDF and raster, not plain text",
-                                   PAPPL_JREASON_DOCUMENT_FORMAT_ERROR);
   papplJobSetImpressions(job, static_cast<int>(pages.size()) * s.copies);
   if (!session.Begin()) return false;
   if (!session.Check(JX_Pos_SetMultiByteEncoding(session.handle(), ROLLWISE_ENCODING_UTF8), "choose UTF-8 text") ||

@@ -102,6 +102,8 @@ class CupsDaemon {
 class CupsQueue : public PrinterAppTest {};
 
 TEST_F(CupsQueue, AddedWithLpadminEverywhereItPrintsWhatLpSends) {
+  // cupsd hands jobs to its backend as root only when it runs as root.
+  if (::geteuid() != 0) GTEST_SKIP() << "a cupsd of the test's own needs root";
   Start();
   CupsDaemon cups(dir_ + "/cups");
   ASSERT_TRUE(cups.Ready());

@@ -268,6 +268,23 @@ bool WritePwgRaster(const std::string &path, const Grey &p, unsigned rows) {
   return ok;
 }
 
+std::pair<int, std::string> HttpGet(int port, const std::string &path) {
+  std::unique_ptr<http_t, void (*)(http_t *)> http(
+      httpConnect2("localhost", port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr), httpClose);
+  if (!http) return {0, ""};
+  httpClearFields(http.get());
+  httpSetField(http.get(), HTTP_FIELD_HOST, ("localhost:" + std::to_string(port)).c_str());
+  if (httpGet(http.get(), path.c_str()) != 0) return {0, ""};
+  http_status_t status;
+  while ((status = httpUpdate(http.get())) == HTTP_STATUS_CONTINUE) {
+  }
+  std::string body;
+  char buffer[8192];
+  ssize_t n;
+  while ((n = httpRead2(http.get(), buffer, sizeof buffer)) > 0) body.append(buffer, static_cast<size_t>(n));
+  return {static_cast<int>(status), body};
+}
+
 std::string Zbar(const std::string &png) {
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(("zbarimg -q '" + png + "' 2>/dev/null").c_str(), "r"),

@@ -87,6 +87,9 @@ bool WriteJpeg(const std::string &path, const Grey &picture);
 // `rows` (0: none), are white.
 bool WritePwgRaster(const std::string &path, const Grey &picture, unsigned rows = 0);
 
+// A page of the application's web interface: its HTTP status and body.
+std::pair<int, std::string> HttpGet(int port, const std::string &path);
+
 // Decodes the barcodes zbarimg finds in a picture: "CODE-128:RW-1" lines.
 std::string Zbar(const std::string &png);
 
