@@ -12,11 +12,11 @@ PREFIX     ?=
 configure = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   $(if $(PREFIX),-DCMAKE_INSTALL_PREFIX=$(PREFIX)) $(CMAKE_ARGS)
 first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TESTS=OFF \
-  -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF)
+  -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF -DROLLWISE_BUILD_PRINTER_APP=OFF)
 demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
 install_targets = rollwise rollwise-vprinter flashdesk
 
-.PHONY: all deps build run flashdesk test bench test-asan test-tsan fuzz install uninstall clean
+.PHONY: all deps build run flashdesk printer-app test bench test-asan test-tsan fuzz install uninstall clean
 
 all: build
 
@@ -24,8 +24,9 @@ deps:
 	@scripts/install-deps
 
 build:
-	@scripts/install-deps run tool test bench
-	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON >/dev/null
+	@scripts/install-deps run tool test bench printer-app
+	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON \
+	  -DROLLWISE_BUILD_PRINTER_APP=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run:
@@ -41,23 +42,29 @@ flashdesk:
 	cmake --build $(BUILD) -j $(JOBS) --target rollwise-vprinter flashdesk
 	@scripts/run-flashdesk $(BUILD)
 
+printer-app:
+	@scripts/install-deps run printer-app
+	@$(configure) $(first_time_off) -DROLLWISE_BUILD_PRINTER_APP=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rollwise-vprinter rollwise-printer-app
+	@scripts/run-printer-app $(BUILD)
+
 test: build
 	scripts/run-tests $(BUILD)
 
 bench:
-	@scripts/install-deps run tool bench js
+	@scripts/install-deps run tool bench js printer-app
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DROLLWISE_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build build-release -j $(JOBS)
 	scripts/run-bench build-release
 
 test-asan:
-	@scripts/install-deps run tool test
+	@scripts/install-deps run tool test printer-app
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=address -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	scripts/run-tests build-asan
 
 test-tsan:
-	@scripts/install-deps run tool test
+	@scripts/install-deps run tool test printer-app
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=thread -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" scripts/run-tests build-tsan
