@@ -1,0 +1,121 @@
+"""A printer's status as named flags."""
+
+from __future__ import annotations
+
+import dataclasses
+
+# The printer's error status word (ROLLWISE_ERROR_*).
+ERROR_PAPER_JAM = 0x01
+ERROR_CUTTER = 0x02
+ERROR_PAPER_OUT = 0x04
+ERROR_COVER_OPEN = 0x08
+ERROR_HEAD_TOO_HOT = 0x10
+ERROR_UNRECOVERABLE = 0x20
+ERROR_MARK_NOT_FOUND = 0x40
+ERROR_VOLTAGE = 0x80
+ERROR_RESERVED_MASK = 0xFFFF00
+# Its information status word (ROLLWISE_INFO_*).
+INFO_OFFLINE = 0x01
+INFO_DATA_WAITING = 0x02
+INFO_PAPER_NEAR_END = 0x04
+INFO_DRAWER_PIN3_HIGH = 0x08
+INFO_FEED_BUTTON_PRESSED = 0x10
+
+# The real-time status bytes (answers to DLE EOT 1 to 4, ROLLWISE_RT*_).
+_RT1_DRAWER_PIN3_HIGH = 0x04
+_RT1_OFFLINE = 0x08
+_RT1_FEED_BUTTON_PRESSED = 0x40
+_RT2_COVER_OPEN = 0x04
+_RT2_ERROR = 0x40
+_RT3_RECOVERABLE_ERROR = 0x04
+_RT3_CUTTER_ERROR = 0x08
+_RT3_UNRECOVERABLE_ERROR = 0x20
+_RT3_AUTO_RECOVERABLE_ERROR = 0x40
+_RT4_PAPER_NEAR_END = 0x0C
+_RT4_PAPER_OUT = 0x60
+
+
+@dataclasses.dataclass(frozen=True)
+class Status:
+    """What a printer reports about itself.
+
+    ``error_status`` and ``info_status`` are the printer's two status words;
+    the flags name their bits. A status read from the real-time status
+    bytes (a printer not in status push mode) cannot tell which recoverable
+    error it is: it sets ``recoverable_error`` only, and ``voltage_error``
+    shows as ``unrecoverable_error``.
+    """
+
+    error_status: int
+    info_status: int
+    offline: bool
+    paper_out: bool
+    paper_near_end: bool
+    cover_open: bool
+    paper_jam: bool
+    cutter_error: bool
+    head_too_hot: bool
+    mark_not_found: bool
+    recoverable_error: bool
+    unrecoverable_error: bool
+    voltage_error: bool
+    drawer_pin3_high: bool
+    feed_button: bool
+    data_waiting: bool
+
+    @property
+    def ok(self) -> bool:
+        """True when the printer is on-line without any error."""
+        return not self.offline and self.error_status == 0
+
+    @classmethod
+    def from_words(cls, error_status: int, info_status: int) -> "Status":
+        """The status of the two words a printer pushes."""
+        e, i = error_status, info_status
+        return cls(
+            error_status=e,
+            info_status=i,
+            offline=bool(i & INFO_OFFLINE),
+            paper_out=bool(e & ERROR_PAPER_OUT),
+            paper_near_end=bool(i & INFO_PAPER_NEAR_END),
+            cover_open=bool(e & ERROR_COVER_OPEN),
+            paper_jam=bool(e & ERROR_PAPER_JAM),
+            cutter_error=bool(e & ERROR_CUTTER),
+            head_too_hot=bool(e & ERROR_HEAD_TOO_HOT),
+            mark_not_found=bool(e & ERROR_MARK_NOT_FOUND),
+            recoverable_error=bool(e & (ERROR_PAPER_JAM | ERROR_CUTTER | ERROR_MARK_NOT_FOUND | ERROR_RESERVED_MASK)),
+            unrecoverable_error=bool(e & (ERROR_UNRECOVERABLE | ERROR_VOLTAGE)),
+            voltage_error=bool(e & ERROR_VOLTAGE),
+            drawer_pin3_high=bool(i & INFO_DRAWER_PIN3_HIGH),
+            feed_button=bool(i & INFO_FEED_BUTTON_PRESSED),
+            data_waiting=bool(i & INFO_DATA_WAITING),
+        )
+
+    @classmethod
+    def from_realtime(cls, packed: int) -> "Status":
+        """The status of the four real-time status bytes, DLE EOT 1 in the lowest."""
+        rt1, rt2, rt3, rt4 = ((packed >> shift) & 0xFF for shift in (0, 8, 16, 24))
+        error = 0
+        if rt4 & _RT4_PAPER_OUT:
+            error |= ERROR_PAPER_OUT
+        if rt2 & _RT2_COVER_OPEN:
+            error |= ERROR_COVER_OPEN
+        if rt2 & _RT2_ERROR or rt3:
+            if rt3 & _RT3_CUTTER_ERROR:
+                error |= ERROR_CUTTER
+            if rt3 & _RT3_UNRECOVERABLE_ERROR:
+                error |= ERROR_UNRECOVERABLE
+            if rt3 & _RT3_AUTO_RECOVERABLE_ERROR:
+                error |= ERROR_HEAD_TOO_HOT
+            if rt3 & _RT3_RECOVERABLE_ERROR:
+                error |= 0x100  # a recoverable error of a kind the bytes do not name
+        info = 0
+        if rt1 & _RT1_OFFLINE:
+            info |= INFO_OFFLINE
+        if rt4 & _RT4_PAPER_NEAR_END:
+            info |= INFO_PAPER_NEAR_END
+        if rt1 & _RT1_DRAWER_PIN3_HIGH:
+            info |= INFO_DRAWER_PIN3_HIGH
+        if rt1 & _RT1_FEED_BUTTON_PRESSED:
+            info |= INFO_FEED_BUTTON_PRESSED
+        return cls.from_words(error, info)
