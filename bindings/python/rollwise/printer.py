@@ -207,6 +207,8 @@ class Printer:
             if self._closed:
                 return
             for callback in list(self._listeners[kind]):
+                if self._closed:  # a callback closed the printer
+                    return
                 try:
                     callback(value)
                 except Exception:  # noqa: BLE001 - report, and keep the library's thread alive
@@ -288,11 +290,13 @@ class Printer:
     def data(self) -> bytes:
         """What a ``Printer.memory()`` collected."""
         handle = self._h()
-        length = self._lib.JX_Port_GetMemoryBufferDataLength(handle)
         pointer = self._lib.JX_Port_GetMemoryBufferDataPointer(handle)
         if not pointer:
-            raise last_error("reading the memory buffer")
-        return ctypes.string_at(pointer, length)
+            error = last_error("reading the memory buffer")
+            if error.code != ErrorCode.INTERNAL:  # a reason: not a memory printer
+                raise error
+            return b""
+        return ctypes.string_at(pointer, self._lib.JX_Port_GetMemoryBufferDataLength(handle))
 
     # ---- receipt commands, by the names escpos users know --------------
     def hw(self, command: str = "INIT") -> None:

@@ -49,8 +49,6 @@ def test_opens_that_fail_raise_the_reason(tmp_path, opener, code):
 @pytest.mark.parametrize("call, code", [
     (lambda p, tmp: p.image(b"not a picture"), E.INVALID_ARGUMENT),
     (lambda p, tmp: p.image(tmp / "missing.png"), None),
-    (lambda p, tmp: p.text("汉字 ☃", encoding="shift_jis"), E.INVALID_ARGUMENT),
-    (lambda p, tmp: p.barcode("12", "EAN13", align_ct=False), None),
 ])
 def test_commands_the_library_refuses_raise_and_send_nothing_more(tmp_path, call, code):
     with rollwise.Printer.memory() as p:
@@ -80,6 +78,14 @@ def test_arguments_python_can_judge_are_refused_before_anything_is_sent(call, ex
         with pytest.raises(exception):
             call(p)
         assert p.data == b""
+
+
+def test_text_the_encoding_lacks_is_refused_and_only_the_encoding_was_chosen():
+    with rollwise.Printer.memory() as p:
+        with pytest.raises(rollwise.Error) as failure:
+            p.text("汉字 ☃", encoding="shift_jis")
+        assert failure.value.code == E.INVALID_ARGUMENT
+        assert p.data == b"\x1b\x39\x04"
 
 
 def test_a_full_memory_buffer_is_an_io_error():

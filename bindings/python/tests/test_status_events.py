@@ -61,7 +61,7 @@ def test_counters_follow_what_was_printed(vprinter):
         p.text("counted\n")
         p.wait_printed()
         assert wait_until(lambda: printed and printed[-1] >= len("counted\n"))
-        received, done = p.counters()
+        received, _printed = p.counters()
         assert received >= len("counted\n")
 
 
@@ -77,7 +77,7 @@ def test_a_failing_callback_is_reported_and_the_others_still_run(vprinter, caplo
         p.on_status(lambda _s: calls.append("fine"))
         assert wait_until(lambda: calls.count("fine") >= 2)
     assert calls.count("broken") >= 2
-    assert any("callback bug" in record.exc_text for record in caplog.records if record.exc_text)
+    assert any(record.exc_info and str(record.exc_info[1]) == "callback bug" for record in caplog.records)
 
 
 def test_a_callback_may_close_its_own_printer(vprinter):
