@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the guides' pictures with the virtual printer's renderer.
 
 Each picture is printed with the Python package into a capture file (the
@@ -27,15 +27,20 @@ import rollwise  # noqa: E402
 from rollwise.status import INFO_PAPER_NEAR_END  # noqa: E402
 
 
-def status_slip(p: rollwise.Printer) -> None:
-    """A status slip, as a program prints one from what p.status() returned."""
-    status = rollwise.Status.from_words(0, INFO_PAPER_NEAR_END)
+def heading(p: rollwise.Printer, title: str) -> None:
+    """A slip's title in bold double height, then a rule."""
     p.hw("INIT")
     p.set(align="center", bold=True, double_height=True)
-    p.text("PRINTER STATUS\n")
+    p.text(f"{title}\n")
     p.set(bold=False, normal_textsize=True, align="left")
     p.rule(0, 575)
     p.feed(8)
+
+
+def status_slip(p: rollwise.Printer) -> None:
+    """A status slip, as a program prints one from what p.status() returned."""
+    status = rollwise.Status.from_words(0, INFO_PAPER_NEAR_END)
+    heading(p, "PRINTER STATUS")
     for name in ("offline", "paper_out", "paper_near_end", "cover_open", "paper_jam", "cutter_error",
                  "head_too_hot", "unrecoverable_error"):
         flag = getattr(status, name)
@@ -87,13 +92,8 @@ def images(p: rollwise.Printer) -> None:
 def firmware_receipt(p: rollwise.Printer) -> None:
     """The service slip a technician's script prints after an update."""
     image = bytes(range(256)) * 1024
-    p.hw("INIT")
-    p.set(align="center", bold=True, double_height=True)
-    p.text("FIRMWARE UPDATED\n")
-    p.set(bold=False, normal_textsize=True, align="left")
-    p.rule(0, 575)
-    p.feed(8)
-    p.text(f"image          firmware-1.0.7.bin\n")
+    heading(p, "FIRMWARE UPDATED")
+    p.text("image          firmware-1.0.7.bin\n")
     p.text(f"size           {len(image)} bytes\n")
     p.text(f"packets        {len(image) // 256} of 256 bytes\n")
     p.text(f"CRC-32         {zlib.crc32(image):08X}\n")
@@ -124,10 +124,11 @@ def main() -> int:
             run = subprocess.run([str(vprinter), "--render", str(capture), "--out", str(out)], capture_output=True,
                                  text=True, check=True)
             jobs = [json.loads(line) for line in run.stdout.splitlines() if line.startswith('{"job"')]
-            if len(jobs) != 1 or jobs[0]["skipped"]:
-                print(f"make_pictures: {name} did not render as one clean job: {run.stdout}", file=sys.stderr)
+            pictures = [job["file"] for job in jobs if job["file"]]
+            if len(pictures) != 1 or any(job["skipped"] for job in jobs):
+                print(f"make_pictures: {name} did not render as one clean picture: {run.stdout}", file=sys.stderr)
                 return 1
-            shutil.copyfile(jobs[0]["file"], HERE / f"{name}.png")
+            shutil.copyfile(pictures[0], HERE / f"{name}.png")
             print(f"docs/guides/{name}.png")
     return 0
 

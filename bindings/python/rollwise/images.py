@@ -50,10 +50,10 @@ def picture(source: ImageSource) -> Picture:
 
 
 def choice(table: dict[str, int], value: Union[str, int], what: str) -> int:
-    """The number of a named choice ("diffusion"), or a number passed as is."""
+    """The number of a named choice ("diffusion", in any case), or a number passed as is."""
     if isinstance(value, int):
         return value
     try:
-        return table[value.lower()]
+        return {name.lower(): number for name, number in table.items()}[value.lower()]
     except (KeyError, AttributeError):
         raise ValueError(f"rollwise: {what} is one of {', '.join(table)}, not {value!r}") from None

@@ -314,11 +314,11 @@ class Printer:
         "euc-kr"), and the printer is told that encoding first. A character
         the encoding lacks raises and sends nothing."""
         handle = self._h()
+        name = _encoding_name(encoding or self.encoding)
         if isinstance(txt, (bytes, bytearray)) or txt.isascii():
             data = bytes(txt) if not isinstance(txt, str) else txt.encode("ascii")
             check(self._lib.JX_Pos_PrintTextInBytes(handle, data, len(data)), "printing text")
             return
-        name = _encoding_name(encoding or self.encoding)
         code, function = ENCODINGS[name]
         if self._sent_encoding != name:
             check(self._lib.JX_Pos_SetMultiByteEncoding(handle, code), "selecting the encoding")

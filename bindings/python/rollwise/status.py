@@ -21,18 +21,20 @@ INFO_PAPER_NEAR_END = 0x04
 INFO_DRAWER_PIN3_HIGH = 0x08
 INFO_FEED_BUTTON_PRESSED = 0x10
 
-# The real-time status bytes (answers to DLE EOT 1 to 4, ROLLWISE_RT*_).
-_RT1_DRAWER_PIN3_HIGH = 0x04
-_RT1_OFFLINE = 0x08
-_RT1_FEED_BUTTON_PRESSED = 0x40
-_RT2_COVER_OPEN = 0x04
-_RT2_ERROR = 0x40
-_RT3_RECOVERABLE_ERROR = 0x04
-_RT3_CUTTER_ERROR = 0x08
-_RT3_UNRECOVERABLE_ERROR = 0x20
-_RT3_AUTO_RECOVERABLE_ERROR = 0x40
-_RT4_PAPER_NEAR_END = 0x0C
-_RT4_PAPER_OUT = 0x60
+# What the real-time status bytes (answers to DLE EOT 1 to 4) say, as bits of
+# the two status words: (byte number, its bits, error word bits, info word bits).
+_REALTIME = (
+    (1, 0x08, 0, INFO_OFFLINE),
+    (1, 0x04, 0, INFO_DRAWER_PIN3_HIGH),
+    (1, 0x40, 0, INFO_FEED_BUTTON_PRESSED),
+    (2, 0x04, ERROR_COVER_OPEN, 0),
+    (3, 0x04, 0x100, 0),  # a recoverable error of a kind the bytes do not name
+    (3, 0x08, ERROR_CUTTER, 0),
+    (3, 0x20, ERROR_UNRECOVERABLE, 0),
+    (3, 0x40, ERROR_HEAD_TOO_HOT, 0),
+    (4, 0x0C, 0, INFO_PAPER_NEAR_END),
+    (4, 0x60, ERROR_PAPER_OUT, 0),
+)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -94,28 +96,9 @@ class Status:
     @classmethod
     def from_realtime(cls, packed: int) -> "Status":
         """The status of the four real-time status bytes, DLE EOT 1 in the lowest."""
-        rt1, rt2, rt3, rt4 = ((packed >> shift) & 0xFF for shift in (0, 8, 16, 24))
-        error = 0
-        if rt4 & _RT4_PAPER_OUT:
-            error |= ERROR_PAPER_OUT
-        if rt2 & _RT2_COVER_OPEN:
-            error |= ERROR_COVER_OPEN
-        if rt2 & _RT2_ERROR or rt3:
-            if rt3 & _RT3_CUTTER_ERROR:
-                error |= ERROR_CUTTER
-            if rt3 & _RT3_UNRECOVERABLE_ERROR:
-                error |= ERROR_UNRECOVERABLE
-            if rt3 & _RT3_AUTO_RECOVERABLE_ERROR:
-                error |= ERROR_HEAD_TOO_HOT
-            if rt3 & _RT3_RECOVERABLE_ERROR:
-                error |= 0x100  # a recoverable error of a kind the bytes do not name
-        info = 0
-        if rt1 & _RT1_OFFLINE:
-            info |= INFO_OFFLINE
-        if rt4 & _RT4_PAPER_NEAR_END:
-            info |= INFO_PAPER_NEAR_END
-        if rt1 & _RT1_DRAWER_PIN3_HIGH:
-            info |= INFO_DRAWER_PIN3_HIGH
-        if rt1 & _RT1_FEED_BUTTON_PRESSED:
-            info |= INFO_FEED_BUTTON_PRESSED
+        error = info = 0
+        for number, bits, error_bits, info_bits in _REALTIME:
+            if (packed >> (8 * (number - 1))) & bits:
+                error |= error_bits
+                info |= info_bits
         return cls.from_words(error, info)

@@ -33,8 +33,9 @@ class VPrinter:
         self.out = workdir / "out"
         self.out.mkdir(parents=True, exist_ok=True)
         self.process = subprocess.Popen([VPRINTER, *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                        text=True, bufsize=1)
+                                        bufsize=0)
         self.lines: list[str] = []
+        self._pending = b""
         self.ports: dict[str, int] = {}
         self._control: Optional[socket.socket] = None
         self._selector = selectors.DefaultSelector()
@@ -51,19 +52,25 @@ class VPrinter:
             pytest.fail(f"the virtual printer did not start: {self.lines}")
 
     def _lines_until(self, done, seconds: float) -> Iterator[str]:
+        # Reads the pipe itself: a buffered reader would hold lines that
+        # select() no longer reports.
         assert self.process.stdout is not None
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if not self._selector.select(timeout=max(0.0, deadline - time.monotonic())):
-                break
-            line = self.process.stdout.readline()
-            if not line:
-                break
-            line = line.rstrip("\n")
-            self.lines.append(line)
-            yield line
-            if done(line):
+        while True:
+            while b"\n" in self._pending:
+                raw, self._pending = self._pending.split(b"\n", 1)
+                line = raw.decode("utf-8", "replace")
+                self.lines.append(line)
+                yield line
+                if done(line):
+                    return
+            left = deadline - time.monotonic()
+            if left <= 0 or not self._selector.select(timeout=left):
                 return
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                return
+            self._pending += chunk
 
     def jobs(self, count: int, seconds: float = 10) -> list[dict]:
         """The first `count` render job lines, waiting for them as needed."""

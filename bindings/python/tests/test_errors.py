@@ -4,8 +4,9 @@ from __future__ import annotations
 
 import os
 import subprocess
-import sys
 import pathlib
+import sys
+import time
 
 import pytest
 
@@ -36,30 +37,26 @@ def test_a_printer_that_ignores_the_status_handshake_fails_to_open(start_vprinte
     (lambda tmp: rollwise.Printer.file(tmp / "missing" / "out.bin"), E.OPEN_FAILED),
     (lambda tmp: rollwise.Printer.serial(str(tmp / "no-such-tty")), E.OPEN_FAILED),
     (lambda tmp: rollwise.Printer.memory(-1), E.INVALID_ARGUMENT),
-    (lambda tmp: rollwise.Maintenance.udp("not an address", 5100), None),
+    (lambda tmp: rollwise.Maintenance.udp("not an address", 5100), E.INVALID_ARGUMENT),
 ])
 def test_opens_that_fail_raise_the_reason(tmp_path, opener, code):
     with pytest.raises(rollwise.Error) as failure:
         opener(tmp_path)
-    assert failure.value.message
-    if code is not None:
-        assert failure.value.code == code
+    assert failure.value.code == code and failure.value.message
 
 
-@pytest.mark.parametrize("call, code", [
-    (lambda p, tmp: p.image(b"not a picture"), E.INVALID_ARGUMENT),
-    (lambda p, tmp: p.image(tmp / "missing.png"), None),
+@pytest.mark.parametrize("call, says", [
+    (lambda p, tmp: p.image(b"not a picture"), "is not a JPEG, PNG"),
+    (lambda p, tmp: p.image(tmp / "missing.png"), "missing.png cannot be read"),
+    (lambda p, tmp: p.image(b"\x89PNG\r\n\x1a\n" + b"\0" * 20), "PNG"),
 ])
-def test_commands_the_library_refuses_raise_and_send_nothing_more(tmp_path, call, code):
+def test_pictures_the_library_refuses_raise_its_reason_and_send_nothing(tmp_path, call, says):
     with rollwise.Printer.memory() as p:
-        before = p.data
         with pytest.raises(rollwise.Error) as failure:
             call(p, tmp_path)
-        if code is not None:
-            assert failure.value.code == code
-        assert failure.value.message
-        if code == E.INVALID_ARGUMENT:
-            assert p.data == before
+        assert p.data == b""
+    assert failure.value.code == E.INVALID_ARGUMENT
+    assert says in failure.value.message
 
 
 @pytest.mark.parametrize("call, exception", [
@@ -113,6 +110,17 @@ def test_waiting_for_an_offline_printer_says_it_is_offline(vprinter):
         with pytest.raises(rollwise.Error) as failure:
             p.wait_printed(2000)
         assert failure.value.code == E.OFFLINE
+
+
+def test_writing_to_a_printer_that_hung_up_says_it_closed(vprinter):
+    with rollwise.Printer.tcp("127.0.0.1", vprinter.ports["tcp"]) as p:
+        vprinter.control("hangup")
+        time.sleep(0.2)
+        with pytest.raises(rollwise.Error) as failure:
+            for _ in range(50):  # the first bytes may still find the socket open
+                p.text("anyone there?\n")
+                time.sleep(0.02)
+    assert failure.value.code == E.CLOSED
 
 
 def test_a_read_with_nothing_to_read_times_out(vprinter):

@@ -32,7 +32,7 @@ def test_a_label_prints_its_symbols_text_and_picture(vprinter, tmp_path):
     assert job["kind"] == "label" and job["skipped"] == []
     assert (job["width"], job["height"], job["copies"]) == (400, 240, 1)
     assert job["symbols"] == [{"type": "Code 128", "data": "RW-104277"}, {"type": "QR", "data": "RW-104277 qty=25"}]
-    assert job["drawn"]["characters"] >= len("ROLLWISE PARTSBin A-17零件QTY 25RW-104277")
+    assert job["drawn"]["characters"] == len("ROLLWISE PARTS" "Bin A-17  零件" "QTY 25")
     assert pathlib.Path(job["file"]).exists()
 
 
@@ -59,7 +59,7 @@ def test_a_label_abandoned_by_an_exception_prints_nothing_and_leaves_label_mode(
                 1 / 0
         p.text("after\n")
         p.cut(feed=False)
-    label_mode_off = b"\x1f\x28\x4c\x01\x00\x30"
+    label_mode_off = b"\x1f\x28\x4c\x01\x00\x00"
     assert label_mode_off + b"after\n" in capture.read_bytes()
     renderer = start_vprinter("--render", str(capture), "--out", str(tmp_path / "out"), tcp=False)
     renderer.process.wait(10)

@@ -94,11 +94,11 @@ def test_a_callback_may_close_its_own_printer(vprinter):
     assert holder["p"].closed
 
 
-def test_the_printer_hanging_up_fires_on_closed_once(vprinter):
+def test_the_printer_resetting_the_link_fires_on_closed_once(vprinter):
     hung_up = []
     with rollwise.Printer.tcp("127.0.0.1", vprinter.ports["tcp"]) as p:
         p.on_closed(hung_up.append)
-        vprinter.control("hangup")
+        vprinter.control("reset")
         assert wait_until(lambda: hung_up == [None])
         with pytest.raises(rollwise.Error):
             p.text("gone\n")
