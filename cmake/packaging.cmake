@@ -44,31 +44,33 @@ set(deb_version "${PROJECT_VERSION}-${ROLLWISE_DEB_RELEASE}")
 set(CPACK_DEBIAN_LIBROLLWISE1_PACKAGE_NAME librollwise1)
 set(CPACK_DEBIAN_LIBROLLWISE1_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIBROLLWISE1_DESCRIPTION "C library for thermal receipt and label printers
- librollwise opens receipt and label printers over TCP, serial lines, USB and
- parallel ports, prints text, barcodes, QR codes, images, pages and labels,
- reads the status the printer pushes, updates firmware and finds network
- printers. Every failure records a reason and a sentence saying why.")
-set(CPACK_DEBIAN_LIBROLLWISE1_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_LIBROLLWISE1_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+librollwise opens receipt and label printers over TCP, serial lines, USB and
+parallel ports, prints text, barcodes, QR codes, images, pages and labels,
+reads the status the printer pushes, updates firmware and finds network
+printers. Every failure records a reason and a sentence saying why.")
+# The shlibs file of the library's package: programs built against it
+# depend on librollwise1 of this version or later.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_DEBIAN_LIBROLLWISE-DEV_PACKAGE_NAME librollwise-dev)
 set(CPACK_DEBIAN_LIBROLLWISE-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBROLLWISE-DEV_PACKAGE_DEPENDS "librollwise1 (= ${deb_version})")
 set(CPACK_DEBIAN_LIBROLLWISE-DEV_PACKAGE_RECOMMENDS "pkg-config")
 set(CPACK_DEBIAN_LIBROLLWISE-DEV_DESCRIPTION "C library for thermal receipt and label printers - development files
- The header rollwise.h, the link to the shared library, the pkg-config and
- CMake package files and the rollwise(3) man page, for building programs
- that use librollwise.")
+The header rollwise.h, the link to the shared library, the pkg-config and
+CMake package files and the rollwise(3) man page, for building programs
+that use librollwise.")
 
 set(CPACK_DEBIAN_ROLLWISE-TOOLS_PACKAGE_NAME rollwise-tools)
 set(CPACK_DEBIAN_ROLLWISE-TOOLS_PACKAGE_SECTION utils)
 # The renderer draws text with these fonts.
 set(CPACK_DEBIAN_ROLLWISE-TOOLS_PACKAGE_DEPENDS "librollwise1 (= ${deb_version}), fonts-dejavu-core, fonts-wqy-microhei")
 set(CPACK_DEBIAN_ROLLWISE-TOOLS_DESCRIPTION "virtual thermal printer and firmware update tool
- rollwise-vprinter plays a receipt and label printer on loopback for tests
- and demonstrations and renders what it prints to PNG; rollwise-render draws
- a captured print stream. Flashdesk is a window that replaces a printer's
- firmware over a serial line, USB or the network.")
+rollwise-vprinter plays a receipt and label printer on loopback for tests
+and demonstrations and renders what it prints to PNG; rollwise-render draws
+a captured print stream. Flashdesk is a window that replaces a printer's
+firmware over a serial line, USB or the network.")
 
 set(CPACK_DEBIAN_PYTHON3-ROLLWISE_PACKAGE_NAME python3-rollwise)
 set(CPACK_DEBIAN_PYTHON3-ROLLWISE_PACKAGE_SECTION python)
@@ -76,10 +78,10 @@ set(CPACK_DEBIAN_PYTHON3-ROLLWISE_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_PYTHON3-ROLLWISE_PACKAGE_DEPENDS "python3:any (>= 3.9), librollwise1 (>= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_PYTHON3-ROLLWISE_PACKAGE_RECOMMENDS "python3-pil")
 set(CPACK_DEBIAN_PYTHON3-ROLLWISE_DESCRIPTION "thermal receipt and label printers from Python
- Printer objects with context managers and methods python-escpos users know,
- page and label builders, status as named flags, status events as Python
- callbacks, firmware updates with progress, and errors raised with the
- library's reason. Pure Python over librollwise.")
+Printer objects with context managers and methods python-escpos users know,
+page and label builders, status as named flags, status events as Python
+callbacks, firmware updates with progress, and errors raised with the
+library's reason. Pure Python over librollwise.")
 
 # What Debian wants in every package: the copyright, the Debian changelog and
 # the project's own, compressed without a time stamp.
