@@ -31,7 +31,7 @@ def main() -> int:
         name = pathlib.Path(program).name
         page = folder / f"{name}.1"
         helped = subprocess.run([program, "--help"], capture_output=True, text=True, timeout=60, env=env)
-        options = set(re.findall(r"(?<![\w-])(--[a-z][a-z0-9-]*)", helped.stdout))
+        options = set(re.findall(r"(?<![\w-])(--[a-z][a-z0-9-]*)", helped.stdout + helped.stderr))
         if not options:
             problems.append(f"{name} --help listed no options")
         text = page.read_text(encoding="utf-8").replace("\\-", "-") if page.exists() else ""
