@@ -32,4 +32,5 @@ def library_version() -> str:
     """The loaded library's version text, "1.0.7.20211013"."""
     from . import _library
 
-    return _library.load().JX_Library_Version().decode("ascii")
+    text: bytes = _library.load().JX_Library_Version()
+    return text.decode("ascii")

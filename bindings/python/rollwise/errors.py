@@ -56,6 +56,7 @@ class Error(Exception):
 
 
 def _code_name(code: int) -> str:
+    text: Optional[bytes]
     try:
         text = _library.load().rollwise_error_name(code)
     except OSError:

@@ -131,7 +131,8 @@ class Maintenance:
         # the library calls it only on this thread, during that call.
         failure: list[BaseException] = []
         if progress is None:
-            return _library.PROGRESS_CALLBACK(), failure
+            return _library.PROGRESS_CALLBACK(0), failure  # a null function pointer
+        tell: Progress = progress
 
         def report(stage: bytes, text: bytes, _priv: Any) -> None:
             if failure:
@@ -140,7 +141,7 @@ class Maintenance:
             try:
                 percent = float(words.rstrip("%")) if words.endswith("%") else None
                 if percent is not None:
-                    progress((stage or b"").decode("ascii", "replace"), percent)
+                    tell((stage or b"").decode("ascii", "replace"), percent)
             except BaseException as error:  # noqa: BLE001 - carried out of the C call and raised there
                 failure.append(error)
                 self._cancel.value = 1

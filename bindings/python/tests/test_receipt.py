@@ -26,6 +26,17 @@ def test_first_receipt_example_prints_its_text_and_qr_code(vprinter, monkeypatch
     assert pathlib.Path(job["file"]).stat().st_size > 0
 
 
+def test_the_readme_receipt_prints_as_shown(vprinter):
+    readme = (PY_EXAMPLES.parents[2] / "README.md").read_text(encoding="utf-8")
+    section = readme[readme.index("\n## Python\n"):]
+    code = section[section.index("```python\n") + len("```python\n"):section.index("```\n", section.index("```python"))]
+    assert len(code.strip().splitlines()) == 5
+    exec(compile(code.replace("9100", str(vprinter.ports["tcp"])), "README.md", "exec"), {})
+    [job] = vprinter.jobs(1)
+    assert job["kind"] == "receipt" and job["skipped"] == []
+    assert job["symbols"] == [{"type": "QR", "data": "https://example.com/r/42"}]
+
+
 def test_the_same_receipt_from_python_and_from_c_renders_the_same_picture(start_vprinter):
     c_program = pathlib.Path(EXAMPLES) / "receipt_tcp"
     if not os.access(c_program, os.X_OK):
