@@ -14,7 +14,7 @@ configure = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TESTS=OFF \
   -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF)
 demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
-install_targets = rollwise rollwise-vprinter flashdesk
+install_targets = rollwise rollwise-vprinter rollwise-render flashdesk man-pages
 
 .PHONY: all deps build run flashdesk test bench test-asan test-tsan fuzz install uninstall docs package clean
 
