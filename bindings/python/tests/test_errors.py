@@ -102,14 +102,15 @@ def test_a_closed_printer_refuses_every_call():
         assert failure.value.code == E.INVALID_HANDLE and "closed" in failure.value.message
 
 
-def test_waiting_for_an_offline_printer_says_it_is_offline(vprinter):
+@pytest.mark.parametrize("state, code", [("offline", E.OFFLINE), ("paper-out", E.PRINTER_ERROR)])
+def test_waiting_for_a_stopped_printer_says_why_it_stopped(vprinter, state, code):
     with rollwise.Printer.tcp("127.0.0.1", vprinter.ports["tcp"], status_push=True) as p:
-        vprinter.control("offline on")
+        vprinter.control(f"{state} on")
         assert wait_until(lambda: p.status().offline)
         p.text("held\n")
         with pytest.raises(rollwise.Error) as failure:
             p.wait_printed(2000)
-        assert failure.value.code == E.OFFLINE
+        assert failure.value.code == code
 
 
 def test_writing_to_a_printer_that_hung_up_says_it_closed(vprinter):
