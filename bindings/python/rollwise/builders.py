@@ -7,7 +7,7 @@ from typing import TYPE_CHECKING, Any, Optional, Union
 
 from . import _library
 from .errors import check
-from .images import COMPRESSION, DITHER, ImageSource, choice, picture
+from .images import COMPRESSION, DITHER, ImageSource, arguments, choice
 
 if TYPE_CHECKING:
     from .printer import Printer
@@ -136,15 +136,8 @@ class Page(_Composition):
     def image(self, x: int, y: int, img_source: ImageSource, *, width: int = 0, height: int = 0,
               dither: str = "diffusion") -> None:
         """A picture with its top row at y (see ``Printer.image``)."""
-        mode = choice(DITHER, dither, "dither")
-        pic = picture(img_source)
-        if pic.path:
-            self._call("JX_Page_DrawRasterImageFromFile", x, y, width, height, pic.path, mode)
-        elif pic.data:
-            self._call("JX_Page_DrawRasterImageFromData", x, y, width, height, pic.data, len(pic.data), mode)
-        else:
-            self._call("JX_Page_DrawRasterImageFromPixels", x, y, pic.pixels, len(pic.pixels), pic.width,
-                       pic.height, pic.stride, pic.format, mode)
+        form, args = arguments(img_source, width, height)
+        self._call(f"JX_Page_DrawRasterImageFrom{form}", x, y, *args, choice(DITHER, dither, "dither"))
 
     def rect(self, x: int, y: int, width: int, height: int, colour: str = "black") -> None:
         """A filled rectangle: "black", "white" or "invert"."""
@@ -252,11 +245,5 @@ class Label(_Composition):
         """A picture at (x, y) (see ``Printer.image``); ``compression`` "jbig" or "none"."""
         mode = choice(DITHER, dither, "dither")
         packing = choice(COMPRESSION, compression, "compression")
-        pic = picture(img_source)
-        if pic.path:
-            self._call("JX_Label_DrawImageFromFile", x, y, width, height, pic.path, mode, packing)
-        elif pic.data:
-            self._call("JX_Label_DrawImageFromData", x, y, width, height, pic.data, len(pic.data), mode, packing)
-        else:
-            self._call("JX_Label_DrawImageFromPixels", x, y, pic.pixels, len(pic.pixels), pic.width, pic.height,
-                       pic.stride, pic.format, mode, packing)
+        form, args = arguments(img_source, width, height)
+        self._call(f"JX_Label_DrawImageFrom{form}", x, y, *args, mode, packing)

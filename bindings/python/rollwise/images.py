@@ -49,6 +49,18 @@ def picture(source: ImageSource) -> Picture:
                     f"{type(source).__name__}")
 
 
+def arguments(source: ImageSource, width: int, height: int) -> tuple[str, tuple[Any, ...]]:
+    """Which of the library's three picture functions takes `source` ("File",
+    "Data" or "Pixels", the end of its name), and the arguments that stand
+    between its position and its conversion arguments."""
+    pic = picture(source)
+    if pic.path:
+        return "File", (width, height, pic.path)
+    if pic.data:
+        return "Data", (width, height, pic.data, len(pic.data))
+    return "Pixels", (pic.pixels, len(pic.pixels), pic.width, pic.height, pic.stride, pic.format)
+
+
 def choice(table: dict[str, int], value: Union[str, int], what: str) -> int:
     """The number of a named choice ("diffusion", in any case), or a number passed as is."""
     if isinstance(value, int):

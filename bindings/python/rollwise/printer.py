@@ -10,7 +10,7 @@ from typing import Any, Callable, Optional, Union
 from . import _library
 from .errors import Error, ErrorCode, check, last_error
 from .events import dispatcher
-from .images import COMPRESSION, DITHER, ImageSource, choice, picture
+from .images import COMPRESSION, DITHER, ImageSource, arguments, choice
 from .status import Status
 
 ALIGN = {"left": 0, "center": 1, "centre": 1, "right": 2}
@@ -397,21 +397,12 @@ class Printer:
         images print at their own size); ``dither`` "diffusion", "ordered"
         or "threshold"; ``compression`` "jbig", "rle" or "none". ``center``
         centres it (the alignment stays centred)."""
-        handle = self._h()
         mode = choice(DITHER, dither, "dither")
         packing = choice(COMPRESSION, compression, "compression")
+        form, args = arguments(img_source, width, height)
         if center:
             self._call("JX_Pos_SetAlignment", ALIGN["center"])
-        pic = picture(img_source)
-        if pic.path:
-            result = self._lib.JX_Pos_PrintRasterImageFromFile(handle, width, height, pic.path, mode, packing)
-        elif pic.data:
-            result = self._lib.JX_Pos_PrintRasterImageFromData(handle, width, height, pic.data, len(pic.data), mode,
-                                                               packing)
-        else:
-            result = self._lib.JX_Pos_PrintRasterImageFromPixels(handle, pic.pixels, len(pic.pixels), pic.width,
-                                                                 pic.height, pic.stride, pic.format, mode, packing)
-        check(result, "printing the image")
+        self._call(f"JX_Pos_PrintRasterImageFrom{form}", *args, mode, packing)
 
     def barcode(self, code: str, bc: str = "CODE128", height: int = 64, width: int = 3, pos: str = "BELOW",
                 font: str = "A", align_ct: bool = True) -> None:
