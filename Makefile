@@ -14,9 +14,8 @@ configure = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TESTS=OFF \
   -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF -DROLLWISE_BUILD_PRINTER_APP=OFF)
 demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
-install_targets = rollwise rollwise-vprinter flashdesk
 
-.PHONY: all deps build run flashdesk printer-app test bench test-asan test-tsan fuzz install uninstall clean
+.PHONY: all deps build run flashdesk printer-app test bench test-asan test-tsan fuzz install uninstall docs package clean
 
 all: build
 
@@ -24,7 +23,7 @@ deps:
 	@scripts/install-deps
 
 build:
-	@scripts/install-deps run tool test bench printer-app
+	@scripts/install-deps run tool test bench printer-app python docs package
 	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON \
 	  -DROLLWISE_BUILD_PRINTER_APP=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -79,13 +78,27 @@ fuzz:
 install:
 	@scripts/install-deps run tool
 	@$(configure) $(first_time_off) -DROLLWISE_BUILD_TOOL=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target $(install_targets)
+	cmake --build $(BUILD) -j $(JOBS) --target installables
 	cmake --install $(BUILD) --strip
 
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "make uninstall: nothing was installed from $(BUILD)" >&2; exit 1; }
 	xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt
 	@echo "removed $$(wc -l < $(BUILD)/install_manifest.txt) installed files"
+
+# The HTML reference and the man pages, in $(BUILD)/docs.
+docs:
+	@scripts/install-deps run docs
+	@$(configure) $(first_time_off) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target docs
+
+# The Debian packages, in $(BUILD)/packages.
+package:
+	@scripts/install-deps run tool package
+	@$(configure) $(first_time_off) -DROLLWISE_BUILD_TOOL=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack
+	@ls $(BUILD)/packages/*.deb
 
 clean:
 	rm -rf build build-release build-asan build-tsan build-fuzz
