@@ -104,8 +104,9 @@ include(CPack)
 # The packages are built, checked with lintian and installed on a clean
 # Debian system, where the examples and the Python receipt run. The first
 # run makes that system with debootstrap (a few minutes); later runs reuse
-# it from the build folder.
-if(ROLLWISE_BUILD_TESTS)
+# it from the build folder. A sanitizer build's packages are not what
+# anyone installs: its suite leaves them out.
+if(ROLLWISE_BUILD_TESTS AND NOT ROLLWISE_SANITIZE)
   enable_testing()
   add_test(NAME packages.install_on_clean_debian COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-packages ${CMAKE_BINARY_DIR})
   set_tests_properties(packages.install_on_clean_debian PROPERTIES TIMEOUT 1800 SKIP_RETURN_CODE 77)
