@@ -81,6 +81,13 @@ std::optional<RgbImage> ReadFirstFrame(GifFileType *gif, std::span<const uint8_t
         int64_t{frame.Left} + frame.Width > width || int64_t{frame.Top} + frame.Height > height)
       return PictureRefused("the GIF frame of %dx%d at (%d, %d) does not lie inside its %dx%d screen", frame.Width,
                             frame.Height, frame.Left, frame.Top, width, height);
+    // An LZW code takes at least 3 bits and stands for at most 4096
+    // pixels: a frame larger than the rest of the data can give is short,
+    // and is refused before its picture is set aside.
+    const auto *input = static_cast<const MemoryInput *>(gif->UserData);
+    const uint64_t mostPixels = (uint64_t(input->data.size() - input->at) * 8 / 3 + 1) * 4096;
+    if (uint64_t(frame.Width) * uint64_t(frame.Height) > mostPixels)
+      return LibraryRefused(data, D_GIF_ERR_EOF_TOO_SOON, width, height);
     const ColorMapObject *colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!colours || !colours->Colors) return PictureRefused("the GIF picture has no colour table");
 
