@@ -14,6 +14,7 @@
 #include "imaging/raster_test_images.h"
 #include "printer/receipt_test_support.h"
 #include "support/pty_port.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct Fixtures {
   std::vector<uint32_t> pixels32 = std::vector<uint32_t>(kBytes / 4);
   std::vector<int32_t> starts = std::vector<int32_t>(256, 10), ends = std::vector<int32_t>(256, 20);
   std::vector<uint8_t> bmp = rw::test_images::MakeBmp24(8, 8, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; });
-  std::string bmpPath = ::testing::TempDir() + "exported_int_arguments.bmp";
+  std::string bmpPath = rwtest::ProcessTempDir() + "exported_int_arguments.bmp";
   std::vector<uint8_t> jbig;
   rwtest::PtyDevice pty;
   int got = 0;

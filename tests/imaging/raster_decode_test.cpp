@@ -14,6 +14,7 @@
 #include "imaging/image_decoder.h"
 #include "imaging/raster_pipeline.h"
 #include "rollwise.h"
+#include "tests/support/temp_folder.h"
 
 namespace rw {
 namespace {
@@ -462,7 +463,7 @@ TEST(RasterDecode, CutPicturesSayWhereTheyEnd) {
 }
 
 TEST(RasterDecode, FilesAreReadWholeOrNotAtAll) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = rwtest::ProcessTempDir();
   const std::string path = dir + "raster_decode_picture.bmp";
   test_images::WriteFileBytes(path, MakeBmp24(3, 2, Colour));
   const auto bytes = ReadImageFile(path.c_str());

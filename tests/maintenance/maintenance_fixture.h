@@ -15,6 +15,7 @@
 #include "codec/packet_stream_codec.h"
 #include "rollwise.h"
 #include "support/vprinter_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace rwtest {
 
@@ -127,7 +128,7 @@ inline Bytes Program(size_t n, uint8_t seed = 0x11) {
 }
 
 inline std::string TempFile(const std::string &name) {
-  std::string path = ::testing::TempDir() + "rw_maint_" + std::to_string(::getpid()) + "_" + name;
+  std::string path = rwtest::ProcessTempDir() + "rw_maint_" + std::to_string(::getpid()) + "_" + name;
   std::remove(path.c_str());
   return path;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rollwise.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(PortKinds, KindSpecificFunctionsIgnoreOtherKinds) {
 }
 
 TEST(FilePort, TwoHandlesAppendToTheSameFile) {
-  std::string path = ::testing::TempDir() + "rollwise_file_port.bin";
+  std::string path = rwtest::ProcessTempDir() + "rollwise_file_port.bin";
   std::remove(path.c_str());
   JX_HANDLE a = JX_Port_OpenFile(path.c_str());
   JX_HANDLE b = JX_Port_OpenFile(path.c_str());
