@@ -100,6 +100,20 @@ std::optional<BmpLayout> InspectBmp(std::span<const uint8_t> data) {
     return PictureRefused("the BMP data (%llu bytes) ends before the last pixel of its %lldx%lld picture",
                           static_cast<unsigned long long>(size), static_cast<long long>(width),
                           static_cast<long long>(height));
+
+  // A palette shorter than the bit count allows must hold every entry the
+  // pixels name.
+  if (bitCount <= 8 && layout.paletteEntries < (1 << bitCount)) {
+    for (int64_t stored = 0; stored < height; ++stored) {
+      const uint8_t *row = p + layout.pixelOffset + uint64_t(stored) * layout.rowBytes;
+      for (int64_t x = 0; x < width; ++x) {
+        const unsigned index = BmpPaletteIndex(row, x, bitCount);
+        if (index >= unsigned(layout.paletteEntries))
+          return PictureRefused("a BMP pixel names palette entry %u; the palette has %d", index,
+                                layout.paletteEntries);
+      }
+    }
+  }
   return layout;
 }
 
@@ -133,10 +147,8 @@ std::optional<BmpPicture> ReadBmp(std::span<const uint8_t> data) {
           break;
         }
         default: {
+          // InspectBmp found every index inside the palette.
           const unsigned index = BmpPaletteIndex(src, x, bitCount);
-          if (index >= unsigned(layout->paletteEntries))
-            return PictureRefused("the BMP pixel (%d, %d) names palette entry %u; the palette has %d", x, y, index,
-                                  layout->paletteEntries);
           const uint8_t *entry = palette + index * layout->paletteEntryBytes;  // blue, green, red
           dst[0] = entry[2];
           dst[1] = entry[1];

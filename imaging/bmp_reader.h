@@ -21,8 +21,9 @@ struct BmpPicture {
   int bitCount = 0;  // as the info header states it
 };
 
-// What the headers say, once every check that does not need the pixels has
-// passed: the palette (or masks) and every row lie inside the data.
+// What the headers say, once every check has passed: the palette (or
+// masks) and every row lie inside the data, and every palette index the
+// pixels hold names an entry.
 struct BmpLayout {
   int width = 0;
   int height = 0;  // rows of the picture
@@ -48,12 +49,13 @@ inline unsigned BmpPaletteIndex(const uint8_t *row, int64_t x, int bitCount) {
 
 // The layout, or nothing with the reason recorded when the data is not a
 // bitmap (no "BM"), is of a form not read here (compressed, other bit
-// counts or headers), is over kMaxImagePixels, or ends before its palette,
-// masks or last pixel (the last row may lack its padding).
+// counts or headers), is over kMaxImagePixels, ends before its palette,
+// masks or last pixel (the last row may lack its padding), or has pixels
+// naming a palette entry the file does not have.
 std::optional<BmpLayout> InspectBmp(std::span<const uint8_t> data);
 
-// The picture, or nothing with the reason recorded: what InspectBmp
-// refuses, and pixels naming a palette entry the file does not have.
+// The picture, or nothing with the reason recorded: exactly what InspectBmp
+// refuses.
 std::optional<BmpPicture> ReadBmp(std::span<const uint8_t> data);
 
 }  // namespace rw

@@ -103,7 +103,11 @@ TEST(RasterBmp, ReaderRefusesWhatItDoesNotTake) {
       {"palette cut", shortPalette},
       {"pixel past the palette", indexPastPalette},
   };
-  for (const Case &c : cases) EXPECT_FALSE(ReadBmp(c.data)) << c.what;
+  // The size probe refuses exactly what the reader refuses.
+  for (const Case &c : cases) {
+    EXPECT_FALSE(ReadBmp(c.data)) << c.what;
+    EXPECT_FALSE(InspectBmp(c.data)) << c.what;
+  }
 }
 
 TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
