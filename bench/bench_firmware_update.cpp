@@ -27,6 +27,7 @@
 
 #include "rollwise.h"
 #include "tests/support/vprinter_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -178,7 +179,8 @@ std::optional<UdpFigures> UpdateOverUdp(const CoreSplit &cores, bool shared, con
     const CoreSplit &cores;
     ~BackToHost() { cores.Host(); }
   } backToHost{cores};
-  std::string out = "/tmp/rollwise-bench-udp-" + std::to_string(getpid()) + ".bin";
+  const rwtest::TempFolder folder("rollwise-bench-udp");
+  const std::string out = folder / "program.bin";
   auto printer = StartPrinter(cores, shared, {"--udp", "127.0.0.1:0", "--program-out", out});
   if (!printer->Ready()) return std::nullopt;
   JX_HANDLE h = JX_Proto_OpenUdp("127.0.0.1", 0, "127.0.0.1", printer->Port("udp"));
@@ -221,7 +223,8 @@ int OverUdp(const CoreSplit &cores, const std::vector<unsigned char> &image) {
 }
 
 int OverPacedLine(const CoreSplit &cores, const std::vector<unsigned char> &image) {
-  std::string out = "/tmp/rollwise-bench-pty-" + std::to_string(getpid()) + ".bin";
+  const rwtest::TempFolder folder("rollwise-bench-pty");
+  const std::string out = folder / "program.bin";
   auto printer = StartPrinter(cores, false, {"--pty", "--pace", "--baud", "115200", "--program-out", out});
   std::string path;
   for (const auto &line : printer->Lines())

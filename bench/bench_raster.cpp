@@ -21,6 +21,7 @@ extern "C" {
 #include "imaging/raster_blocks.h"
 #include "imaging/raster_pipeline.h"
 #include "rollwise.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -81,10 +82,8 @@ std::pair<Timing, Timing> NodeTimes(const std::vector<uint8_t> &rgba) {
     std::printf("  (JavaScript encoder not installed under bench/node: comparison skipped)\n");
     return {none, none};
   }
-  char path[] = "/tmp/rollwise-bench-raster-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {none, none};
-  close(fd);
+  const rwtest::TempFolder folder("rollwise-bench-raster");
+  const std::string path = folder / "pixels.rgba";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(rgba.data()), std::streamsize(rgba.size()));
   const std::string command = "node '" + dir + "/raster_encoder.mjs' '" + path + "' " + std::to_string(kWidth) + " " +
                               std::to_string(kHeight);
@@ -94,7 +93,6 @@ std::pair<Timing, Timing> NodeTimes(const std::vector<uint8_t> &rgba) {
     while (std::fgets(buf, sizeof buf, pipe)) json += buf;
     pclose(pipe);
   }
-  std::remove(path);
   auto field = [&](const char *name) {
     const std::string head = std::string("\"") + name + "\":{\"cpu\":";
     const size_t at = json.find(head);

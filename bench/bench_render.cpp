@@ -17,6 +17,7 @@
 #include <string>
 
 #include "sim/render/print_engine.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -57,8 +58,10 @@ std::string Receipt() {
 
 void RenderReceipt(benchmark::State &state) {
   const std::string stream = Receipt();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rollwise-bench-render";
-  std::filesystem::create_directories(dir);
+  // A folder of this run's own: two runs at once must not remove each
+  // other's pictures.
+  const rwtest::TempFolder folder("rollwise-bench-render");
+  const std::filesystem::path &dir = folder.path();
   int height = 0;
   for (auto _ : state) {
     std::string job;
@@ -70,7 +73,6 @@ void RenderReceipt(benchmark::State &state) {
     benchmark::DoNotOptimize(job);
   }
   state.counters["rows"] = height;
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(RenderReceipt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

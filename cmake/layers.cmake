@@ -65,21 +65,24 @@ endfunction()
 # rollwise_tree_root(<folder> <target...>)
 #
 # For code outside the library that must not reach into it (the virtual
-# printer): an include root in the build tree holding links to every header
-# under `folder`, given to each target in place of the source tree. Such a
-# target then sees its own headers, the public header and the layers it
-# links (codec/ and base/), and an include of anything else fails to build.
+# printer, the firmware update tool): an include root in the build tree of
+# its own, holding links to every header under `folder`, given to each
+# target in place of the source tree. Such a target then sees its own
+# headers and what the libraries it links bring (the virtual printer: the
+# public header, codec/ and base/; the tool: the public header alone), and
+# an include of anything else fails to build.
 function(rollwise_tree_root folder)
+  set(root ${CMAKE_BINARY_DIR}/trees/${folder})
   # Made afresh at each call, so a header that left the folder leaves too.
-  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/trees/${folder})
+  file(REMOVE_RECURSE ${root})
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   foreach(header ${headers})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
-    get_filename_component(directory ${CMAKE_BINARY_DIR}/trees/${relative} DIRECTORY)
+    get_filename_component(directory ${root}/${relative} DIRECTORY)
     file(MAKE_DIRECTORY ${directory})
-    file(CREATE_LINK ${header} ${CMAKE_BINARY_DIR}/trees/${relative} SYMBOLIC)
+    file(CREATE_LINK ${header} ${root}/${relative} SYMBOLIC)
   endforeach()
   foreach(target ${ARGN})
-    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/trees>)
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
   endforeach()
 endfunction()

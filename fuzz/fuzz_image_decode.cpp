@@ -1,6 +1,6 @@
-// The encoded-picture entry: bitmap reader, signature check, the decoders
-// (libpng, libjpeg-turbo, stb_image behind its completeness checks, our PNM
-// reader), then scaling and binarization to a small size.
+// The encoded-picture entry: signature check, the decoders (libpng,
+// libjpeg-turbo, giflib, our bitmap and PNM readers), then scaling and
+// binarization to a small size.
 //
 // Uninitialised reads. The decoders are the system's prebuilt shared
 // libraries, which MemorySanitizer cannot see into (it needs every library

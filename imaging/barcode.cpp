@@ -46,8 +46,35 @@ const BarRow *EncodedRow(int symbology, int unit_width, const char *text) {
 
 }  // namespace
 
+// The printer's barcode types name the first nine software symbologies in
+// the same order, so one offset turns one into the other.
+constexpr int kPrinterToSoftware = ROLLWISE_POS_BARCODE_UPC_A - ROLLWISE_BARCODE_UPC_A;
+static_assert(ROLLWISE_POS_BARCODE_UPC_E - kPrinterToSoftware == ROLLWISE_BARCODE_UPC_E);
+static_assert(ROLLWISE_POS_BARCODE_EAN13 - kPrinterToSoftware == ROLLWISE_BARCODE_EAN13);
+static_assert(ROLLWISE_POS_BARCODE_EAN8 - kPrinterToSoftware == ROLLWISE_BARCODE_EAN8);
+static_assert(ROLLWISE_POS_BARCODE_CODE39 - kPrinterToSoftware == ROLLWISE_BARCODE_CODE39);
+static_assert(ROLLWISE_POS_BARCODE_ITF - kPrinterToSoftware == ROLLWISE_BARCODE_ITF);
+static_assert(ROLLWISE_POS_BARCODE_CODABAR - kPrinterToSoftware == ROLLWISE_BARCODE_CODABAR);
+static_assert(ROLLWISE_POS_BARCODE_CODE93 - kPrinterToSoftware == ROLLWISE_BARCODE_CODE93);
+static_assert(ROLLWISE_POS_BARCODE_CODE128 - kPrinterToSoftware == ROLLWISE_BARCODE_CODE128);
+
 bool IsSupportedSymbology(int symbology) {
-  return symbology >= 0 && symbology <= 29 && symbology != 20 && symbology != 25 && symbology != 27;
+  switch (symbology) {
+    case ROLLWISE_BARCODE_UPC_A: case ROLLWISE_BARCODE_UPC_E: case ROLLWISE_BARCODE_EAN13:
+    case ROLLWISE_BARCODE_EAN8: case ROLLWISE_BARCODE_CODE39: case ROLLWISE_BARCODE_ITF:
+    case ROLLWISE_BARCODE_CODABAR: case ROLLWISE_BARCODE_CODE93: case ROLLWISE_BARCODE_CODE128:
+    case ROLLWISE_BARCODE_CODE11: case ROLLWISE_BARCODE_MSI: case ROLLWISE_BARCODE_CODE128_EXPLICIT:
+    case ROLLWISE_BARCODE_CODE128_FNC1: case ROLLWISE_BARCODE_ITF_CHECK:
+    case ROLLWISE_BARCODE_CODE39_FULL_ASCII_CHECK: case ROLLWISE_BARCODE_CODE39_FULL_ASCII:
+    case ROLLWISE_BARCODE_EAN13_ADDON2: case ROLLWISE_BARCODE_EAN13_ADDON5:
+    case ROLLWISE_BARCODE_EAN8_ADDON2: case ROLLWISE_BARCODE_EAN8_ADDON5:
+    case ROLLWISE_BARCODE_UPC_A_ADDON2: case ROLLWISE_BARCODE_UPC_A_ADDON5:
+    case ROLLWISE_BARCODE_UPC_E_ADDON2: case ROLLWISE_BARCODE_UPC_E_ADDON5:
+    case ROLLWISE_BARCODE_MSI_CHECK: case ROLLWISE_BARCODE_ITF14: case ROLLWISE_BARCODE_CODE128_GTIN:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool EncodeBarcode(int symbology, const char *text, BarRow &row) {
@@ -56,27 +83,27 @@ bool EncodeBarcode(int symbology, const char *text, BarRow &row) {
   std::string_view t = *bounded;
   if (IsEanUpcSymbology(symbology)) return Encode(ValidateEanUpc(symbology, t), row, DrawEanUpc);
   switch (symbology) {
-    case 4:
-    case 14:
-    case 15:
+    case ROLLWISE_BARCODE_CODE39:
+    case ROLLWISE_BARCODE_CODE39_FULL_ASCII_CHECK:
+    case ROLLWISE_BARCODE_CODE39_FULL_ASCII:
       return Encode(ValidateCode39(symbology, t), row, DrawCode39);
-    case 5:
-    case 13:
-    case 28:
+    case ROLLWISE_BARCODE_ITF:
+    case ROLLWISE_BARCODE_ITF_CHECK:
+    case ROLLWISE_BARCODE_ITF14:
       return Encode(ValidateItf(symbology, t), row, DrawItf);
-    case 6:
+    case ROLLWISE_BARCODE_CODABAR:
       return Encode(ValidateCodabar(t), row, DrawCodabar);
-    case 7:
+    case ROLLWISE_BARCODE_CODE93:
       return Encode(ValidateCode93(t), row, DrawCode93);
-    case 8:
-    case 11:
-    case 12:
-    case 29:
+    case ROLLWISE_BARCODE_CODE128:
+    case ROLLWISE_BARCODE_CODE128_EXPLICIT:
+    case ROLLWISE_BARCODE_CODE128_FNC1:
+    case ROLLWISE_BARCODE_CODE128_GTIN:
       return Encode(ValidateCode128(symbology, t), row, DrawCode128);
-    case 9:
+    case ROLLWISE_BARCODE_CODE11:
       return Encode(ValidateCode11(t), row, DrawCode11);
-    case 10:
-    case 26:
+    case ROLLWISE_BARCODE_MSI:
+    case ROLLWISE_BARCODE_MSI_CHECK:
       return Encode(ValidateMsi(symbology, t), row, DrawMsi);
     default:
       return false;
@@ -86,12 +113,13 @@ bool EncodeBarcode(int symbology, const char *text, BarRow &row) {
 int BarcodeWidth(int symbology, int unit_width, const char *text) {
   const BarRow *row = EncodedRow(symbology, unit_width, text);
   if (!row) return 0;
-  return row->Width() + (symbology == 28 ? 2 * kItf14QuietZoneDots : 0);
+  return row->Width() + (symbology == ROLLWISE_BARCODE_ITF14 ? 2 * kItf14QuietZoneDots : 0);
 }
 
 int PrinterBarcodeWidthAtUnitOne(int printer_type, const char *data) {
-  int symbology = printer_type >= 65 && printer_type <= 73 ? printer_type - 65 : printer_type;
-  if (symbology < 0 || symbology > 8) return 0;
+  const bool printer_code = printer_type >= ROLLWISE_POS_BARCODE_UPC_A && printer_type <= ROLLWISE_POS_BARCODE_CODE128;
+  const int symbology = printer_code ? printer_type - kPrinterToSoftware : printer_type;
+  if (symbology < ROLLWISE_BARCODE_UPC_A || symbology > ROLLWISE_BARCODE_CODE128) return 0;
   return BarcodeWidth(symbology, 1, data);
 }
 
@@ -100,7 +128,7 @@ bool RenderBarcode(int symbology, int unit_width, int height, uint32_t backgroun
   const BarRow *encoded = EncodedRow(symbology, unit_width, text);
   if (!encoded || height < 1) return false;
   const BarRow &row = *encoded;
-  const bool itf14 = symbology == 28;
+  const bool itf14 = symbology == ROLLWISE_BARCODE_ITF14;
   const int margin = itf14 ? kItf14QuietZoneDots : 0;
   const int width = row.Width() + 2 * margin;
   if (!pixels || pixels_size < int64_t{width} * height * 4) return false;

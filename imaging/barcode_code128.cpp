@@ -181,14 +181,14 @@ std::optional<std::vector<uint8_t>> EncodeExplicit(std::string_view t) {
 std::optional<std::vector<uint8_t>> ValidateCode128(int symbology, std::string_view text) {
   if (text.empty()) return std::nullopt;
   switch (symbology) {
-    case 8:
-    case 12:
+    case ROLLWISE_BARCODE_CODE128:
+    case ROLLWISE_BARCODE_CODE128_FNC1:
       if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 128; }))
         return std::nullopt;
-      return EncodeAutomatic(text, symbology == 12);
-    case 11:
+      return EncodeAutomatic(text, symbology == ROLLWISE_BARCODE_CODE128_FNC1);
+    case ROLLWISE_BARCODE_CODE128_EXPLICIT:
       return EncodeExplicit(text);
-    case 29: {
+    case ROLLWISE_BARCODE_CODE128_GTIN: {
       // Over 100 digits the symbol could not carry them all; refuse rather
       // than drop the rest.
       if (text.size() < 13 || text.size() > 100) return std::nullopt;

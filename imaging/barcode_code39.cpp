@@ -14,12 +14,13 @@ int Code39Value(char c) {
 
 std::optional<std::string> ValidateCode39(int symbology, std::string_view text) {
   std::string out;
-  if (symbology == 4) {
+  if (symbology == ROLLWISE_BARCODE_CODE39) {
     for (char c : text)
       if (Code39Value(c) < 0) return std::nullopt;
     return std::string(text);
   }
-  if (symbology != 14 && symbology != 15) return std::nullopt;
+  if (symbology != ROLLWISE_BARCODE_CODE39_FULL_ASCII_CHECK && symbology != ROLLWISE_BARCODE_CODE39_FULL_ASCII)
+    return std::nullopt;
   // Full ASCII goes through the standard pair table for every character,
   // '$' '/' '+' '%' included: written as themselves they would read back as
   // shift characters and change the text ("+A" would come out as "a").
@@ -28,7 +29,7 @@ std::optional<std::string> ValidateCode39(int symbology, std::string_view text) 
     if (byte >= 128) return std::nullopt;
     out += patterns::kCode39FullAscii[byte];
   }
-  if (symbology == 14) {
+  if (symbology == ROLLWISE_BARCODE_CODE39_FULL_ASCII_CHECK) {
     int sum = 0;
     for (char c : out) sum += Code39Value(c);
     out += patterns::kCode39Charset[sum % 43];

@@ -20,12 +20,18 @@ struct EanUpcRow {
 };
 
 constexpr EanUpcRow kRows[] = {
-    {0, Layout::kEan13, 11, true, 0, true},   {1, Layout::kUpcE, 6, true, 0, false},
-    {2, Layout::kEan13, 12, true, 0, false},  {3, Layout::kEan8, 7, true, 0, false},
-    {16, Layout::kEan13, 12, false, 2, false}, {17, Layout::kEan13, 12, false, 5, false},
-    {18, Layout::kEan8, 7, false, 2, false},   {19, Layout::kEan8, 7, false, 5, false},
-    {21, Layout::kEan13, 11, true, 2, true},   {22, Layout::kEan13, 11, true, 5, true},
-    {23, Layout::kUpcE, 6, false, 2, false},   {24, Layout::kUpcE, 6, false, 5, false},
+    {ROLLWISE_BARCODE_UPC_A, Layout::kEan13, 11, true, 0, true},
+    {ROLLWISE_BARCODE_UPC_E, Layout::kUpcE, 6, true, 0, false},
+    {ROLLWISE_BARCODE_EAN13, Layout::kEan13, 12, true, 0, false},
+    {ROLLWISE_BARCODE_EAN8, Layout::kEan8, 7, true, 0, false},
+    {ROLLWISE_BARCODE_EAN13_ADDON2, Layout::kEan13, 12, false, 2, false},
+    {ROLLWISE_BARCODE_EAN13_ADDON5, Layout::kEan13, 12, false, 5, false},
+    {ROLLWISE_BARCODE_EAN8_ADDON2, Layout::kEan8, 7, false, 2, false},
+    {ROLLWISE_BARCODE_EAN8_ADDON5, Layout::kEan8, 7, false, 5, false},
+    {ROLLWISE_BARCODE_UPC_A_ADDON2, Layout::kEan13, 11, true, 2, true},
+    {ROLLWISE_BARCODE_UPC_A_ADDON5, Layout::kEan13, 11, true, 5, true},
+    {ROLLWISE_BARCODE_UPC_E_ADDON2, Layout::kUpcE, 6, false, 2, false},
+    {ROLLWISE_BARCODE_UPC_E_ADDON5, Layout::kUpcE, 6, false, 5, false},
 };
 
 const EanUpcRow *FindRow(int symbology) {

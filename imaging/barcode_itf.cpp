@@ -20,13 +20,13 @@ std::optional<std::string> ValidateItf(int symbology, std::string_view text) {
   if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   std::string digits;
   switch (symbology) {
-    case 5:
+    case ROLLWISE_BARCODE_ITF:
       digits = std::string(text);
       break;
-    case 13:
+    case ROLLWISE_BARCODE_ITF_CHECK:
       digits = std::string(text) + char('0' + ItfCheckDigit(text));
       break;
-    case 28: {
+    case ROLLWISE_BARCODE_ITF14: {
       // 13 digits take their check digit; a 14th digit is kept and followed by
       // the check digit of the first 13. Anything beyond would be lost.
       if (text.size() < 13 || text.size() > 14) return std::nullopt;

@@ -27,8 +27,8 @@ char Modulo10(std::string_view digits) {
 
 std::optional<std::string> ValidateMsi(int symbology, std::string_view text) {
   if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  if (symbology == 10) return std::string(text);
-  if (symbology != 26 || text.size() > kMaxCheckedDigits) return std::nullopt;
+  if (symbology == ROLLWISE_BARCODE_MSI) return std::string(text);
+  if (symbology != ROLLWISE_BARCODE_MSI_CHECK || text.size() > kMaxCheckedDigits) return std::nullopt;
   return std::string(text) + Modulo10(text);
 }
 

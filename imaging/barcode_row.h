@@ -18,7 +18,6 @@ class BarRow {
   explicit BarRow(int unit) : unit_(unit) {}
 
   int Unit() const { return unit_; }
-  bool Ok() const { return ok_; }
   // Width in dots, or 0 once the row is spoiled.
   int Width() const { return ok_ ? width_ : 0; }
 

@@ -8,13 +8,15 @@
 
 #include "imaging/bit_image.h"
 #include "imaging/grey_conversion.h"
+#include "rollwise.h"
 
 namespace rw {
 
+// The public codes under the names the pipeline uses.
 enum BinarizationMethod : int {
-  kOrderedDither = 0,
-  kMeanThreshold = 1,
-  kErrorDiffusion = 2,
+  kOrderedDither = ROLLWISE_BINARIZE_ORDERED_DITHER,
+  kMeanThreshold = ROLLWISE_BINARIZE_MEAN_THRESHOLD,
+  kErrorDiffusion = ROLLWISE_BINARIZE_ERROR_DIFFUSION,
 };
 
 // The 16 x 16 Bayer index matrix, row-major, with its single 255 lowered to

@@ -1,7 +1,5 @@
 #include "imaging/image_decoder.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,7 +12,7 @@
 
 #include "base/last_error.h"
 #include "imaging/bmp_reader.h"
-#include "imaging/image_completeness.h"
+#include "imaging/gif_decoder.h"
 #include "imaging/jpeg_decoder.h"
 #include "imaging/png_decoder.h"
 #include "imaging/picture_reasons.h"
@@ -36,42 +34,12 @@ Format Sniff(std::span<const uint8_t> d) {
   return Format::kUnknown;
 }
 
-// BMP forms the bitmap reader leaves alone, and GIF, go to stb_image, which
-// does not report data that ends early: it is checked first to hold every
-// pixel (image_completeness.h).
-std::optional<ImageInfo> InspectForStb(Format format, std::span<const uint8_t> d) {
-  const char *name = format == Format::kBmp ? "BMP" : "GIF";
-  if (d.size() > INT_MAX) return PictureRefused("the %s data is %zu bytes, over the limit of %d", name, d.size(), INT_MAX);
-  ImageInfo info;
-  int channels = 0;
-  if (!stbi_info_from_memory(d.data(), static_cast<int>(d.size()), &info.width, &info.height, &channels)) {
-    return PictureRefused("the %s decoder refused the data: %s", name, stbi_failure_reason());
-  }
-  if (!ImageSizeAllowed(info.width, info.height)) return PictureSizeRefused(name, info.width, info.height);
-  const bool whole = format == Format::kBmp ? BmpHoldsEveryPixel(d) : GifHoldsEveryPixel(d);
-  if (!whole)
-    return PictureRefused("the %s data (%zu bytes) ends before the last pixel of its %dx%d picture", name, d.size(),
-                          info.width, info.height);
-  info.bitsPerPixel = 8 * channels;
-  return info;
-}
-
-std::optional<PlannedImage> DecodeWithStb(Format format, std::span<const uint8_t> d, const SizePlan &plan) {
-  const auto info = InspectForStb(format, d);
-  if (!info) return std::nullopt;
-  auto target = plan(info->width, info->height);
+std::optional<PlannedImage> ReadBmpPlanned(std::span<const uint8_t> d, const SizePlan &plan) {
+  auto bmp = ReadBmp(d);
+  if (!bmp) return std::nullopt;
+  auto target = plan(bmp->image.width, bmp->image.height);
   if (!target) return std::nullopt;
-  int w = 0, h = 0, channels = 0;
-  PixelBuffer pixels(
-      stbi_load_from_memory(d.data(), static_cast<int>(d.size()), &w, &h, &channels, 3), stbi_image_free);
-  if (!pixels || w != info->width || h != info->height)
-    return PictureRefused("the %s decoder refused the data: %s", format == Format::kBmp ? "BMP" : "GIF",
-                          pixels ? "its size changed while decoding" : stbi_failure_reason());
-  RgbImage out;
-  out.width = w;
-  out.height = h;
-  out.pixels = std::move(pixels);
-  return PlannedImage{std::move(out), *target};
+  return PlannedImage{std::move(bmp->image), *target};
 }
 
 std::nullopt_t RefuseUnknownFormat(std::span<const uint8_t> d) {
@@ -107,8 +75,8 @@ std::optional<PlannedImage> DecodeWithGeneralDecoder(std::span<const uint8_t> da
     case Format::kJpeg: return DecodeJpeg(data, plan);
     case Format::kPng: return DecodePng(data, plan);
     case Format::kPnm: return ReadPnmPlanned(data, plan);
-    case Format::kBmp:
-    case Format::kGif: return DecodeWithStb(format, data, plan);
+    case Format::kBmp: return ReadBmpPlanned(data, plan);
+    case Format::kGif: return DecodeGif(data, plan);
     case Format::kUnknown: break;
   }
   return RefuseUnknownFormat(data);
@@ -122,7 +90,6 @@ std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data) 
 
 std::optional<ImageInfo> ProbeImageSize(std::span<const uint8_t> data) {
   if (data.empty()) return std::nullopt;
-  if (const auto bmp = InspectBmp(data)) return ImageInfo{bmp->width, bmp->height, bmp->bitCount};
   const Format format = Sniff(data);
   switch (format) {
     case Format::kJpeg: return InspectJpeg(data);
@@ -132,8 +99,12 @@ std::optional<ImageInfo> ProbeImageSize(std::span<const uint8_t> data) {
       if (!pnm) return std::nullopt;
       return ImageInfo{pnm->width, pnm->height, 8 * pnm->channels};
     }
-    case Format::kBmp:
-    case Format::kGif: return InspectForStb(format, data);
+    case Format::kBmp: {
+      const auto bmp = InspectBmp(data);
+      if (!bmp) return std::nullopt;
+      return ImageInfo{bmp->width, bmp->height, bmp->bitCount};
+    }
+    case Format::kGif: return InspectGif(data);
     case Format::kUnknown: break;
   }
   return std::nullopt;

@@ -1,5 +1,5 @@
-// Encoded pictures in memory or in files: the general decoder behind the
-// bitmap reader, the size probe, and bounded file reading.
+// Encoded pictures in memory or in files: the general decoder, the size
+// probe, and bounded file reading.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,10 @@ struct PlannedImage {
   PrintSize target;
 };
 
-// The general decoder takes JPEG (libjpeg-turbo), PNG (libpng), BMP and
-// GIF (first frame) and binary PNM (P5, P6; pnm_reader.h), recognised by
-// their signatures; anything else is refused without reaching a decoder.
+// The general decoder takes JPEG (libjpeg-turbo), PNG (libpng), BMP
+// (bmp_reader.h), GIF (first frame, giflib) and binary PNM (P5, P6;
+// pnm_reader.h), recognised by their signatures; anything else is refused
+// without reaching a decoder.
 // Pictures over kMaxImagePixels are refused from their headers before any
 // pixel memory is set aside, and so is data that ends before its last pixel
 // or is corrupt: no picture is handed on with pixels the data did not give.
@@ -46,9 +47,9 @@ std::optional<PlannedImage> DecodeWithGeneralDecoder(std::span<const uint8_t> da
 std::optional<RgbImage> DecodeWithGeneralDecoder(std::span<const uint8_t> data);
 
 // Width and height of an encoded picture from its headers, under the same
-// size limits as decoding (the bitmap reader's first, then the general
-// decoder's). BMP and GIF data is also checked to hold every pixel; PNG and
-// JPEG data is only found short or corrupt when it is decoded.
+// size limits as decoding. BMP and GIF data is also checked to hold every
+// pixel; PNG and JPEG data is only found short or corrupt when it is
+// decoded.
 std::optional<ImageInfo> ProbeImageSize(std::span<const uint8_t> data);
 
 // The whole content of a regular file of 1 to kMaxImageFileBytes bytes, or

@@ -14,6 +14,10 @@
 namespace rw {
 namespace {
 
+// The public levels are libqrencode's, so a level passes through as it is.
+static_assert(ROLLWISE_QRCODE_LEVEL_L == QR_ECLEVEL_L && ROLLWISE_QRCODE_LEVEL_M == QR_ECLEVEL_M &&
+              ROLLWISE_QRCODE_LEVEL_Q == QR_ECLEVEL_Q && ROLLWISE_QRCODE_LEVEL_H == QR_ECLEVEL_H);
+
 // Longest texts that can fit version 40: 2953 bytes in 8-bit mode, 7089
 // digits when the general encoder picks numeric mode. Longer texts are
 // refused before the library reads them whole.
@@ -28,7 +32,7 @@ struct QrSymbolDeleter {
 using QrSymbol = std::unique_ptr<QRcode, QrSymbolDeleter>;
 
 bool ArgumentsValid(const char *text, size_t max_length, int version, int level) {
-  if (!text || version < 0 || version > 40 || level < 0 || level > 3) return false;
+  if (!text || version < ROLLWISE_QR_VERSION_AUTO || version > kMaxQrVersion || !KnownQrLevel(level)) return false;
   size_t length = strnlen(text, max_length + 1);
   return length > 0 && length <= max_length;
 }

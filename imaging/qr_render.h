@@ -6,14 +6,24 @@
 //   text     NUL-terminated bytes, encoded as they are (no conversion)
 //   version  0-40: smallest symbol version, 0 = the smallest that fits; the
 //            library raises a version that is too small for the data
-//   level    error correction 0 = L, 1 = M, 2 = Q, 3 = H
+//   level    error correction ROLLWISE_QRCODE_LEVEL_L to _H
 // A null or empty text, a version or level out of range, or data that fits
 // no symbol gives width 0 or failure.
 #pragma once
 
 #include <cstdint>
 
+#include "rollwise.h"
+
 namespace rw {
+
+inline constexpr int kMaxQrVersion = 40;
+
+inline bool KnownQrLevel(int level) { return level >= ROLLWISE_QRCODE_LEVEL_L && level <= ROLLWISE_QRCODE_LEVEL_H; }
+
+// The printer's QR commands count the same levels from ROLLWISE_POS_QR_LEVEL_L.
+inline constexpr int kPrinterQrLevelOffset = ROLLWISE_POS_QR_LEVEL_L - ROLLWISE_QRCODE_LEVEL_L;
+static_assert(ROLLWISE_POS_QR_LEVEL_H - kPrinterQrLevelOffset == ROLLWISE_QRCODE_LEVEL_H);
 
 // The symbols below hold all of `text` in one 8-bit segment. Asking for a
 // symbol's width and then for its pixels (or grey picture) with the same

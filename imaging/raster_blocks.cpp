@@ -5,6 +5,7 @@
 
 #include "base/byte_order.h"
 #include "imaging/jbig_codec.h"
+#include "rollwise.h"
 
 namespace rw {
 namespace {
@@ -149,9 +150,9 @@ std::optional<RasterBytes> BuildPageGraphicsPair(const BitImage &image) {
 
 std::optional<RasterBytes> BuildReceiptRasterCommands(BitImage &image, int compression) {
   switch (compression) {
-    case 0: return BuildRasterBlocks(image);
-    case 1: return BuildRunLengthRows(image);
-    case 2: return BuildJbigBlocks(image);
+    case ROLLWISE_COMPRESSION_NONE: return BuildRasterBlocks(image);
+    case ROLLWISE_COMPRESSION_RUN_LENGTH: return BuildRunLengthRows(image);
+    case ROLLWISE_COMPRESSION_JBIG: return BuildJbigBlocks(image);
     default: return std::nullopt;
   }
 }

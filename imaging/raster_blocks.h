@@ -32,8 +32,8 @@ std::optional<RasterBytes> BuildJbigBlocks(BitImage &image);
 // command for the stored graphics.
 std::optional<RasterBytes> BuildPageGraphicsPair(const BitImage &image);
 
-// The receipt raster commands for compression method 0 (GS v 0 blocks),
-// 1 (run-length rows) or 2 (JBIG blocks); nothing for any other method.
+// The receipt raster commands for a ROLLWISE_COMPRESSION_* method: GS v 0
+// blocks, run-length rows or JBIG blocks; nothing for any other method.
 std::optional<RasterBytes> BuildReceiptRasterCommands(BitImage &image, int compression);
 
 }  // namespace rw

@@ -1,7 +1,6 @@
 #include "imaging/raster_pipeline.h"
 
 #include "imaging/bicubic_scaler.h"
-#include "imaging/bmp_reader.h"
 #include "imaging/image_decoder.h"
 #include "imaging/picture_reasons.h"
 #include "base/last_error.h"
@@ -52,14 +51,6 @@ uint8_t Reversed(uint8_t b) {
 // settled-size paths: `plan` gives the printed size from the picture's.
 std::optional<BitImage> DecodeAndConvert(std::span<const uint8_t> data, int method, const SizePlan &plan) {
   if (data.empty()) return PictureRefused("the picture data is empty");
-  if (auto bmp = ReadBmp(data)) {
-    if (const auto size = plan(bmp->image.width, bmp->image.height)) {
-      if (auto bits = BitImageFromRgb(bmp->image, *size, method)) return bits;
-    }
-  }
-  // What the bitmap reader found wrong is not the answer: the general
-  // decoder's verdict is.
-  ClearLastError();
   const auto decoded = DecodeWithGeneralDecoder(data, plan);
   if (!decoded) {
     SetLastErrorIfNone(ROLLWISE_E_INVALID_ARGUMENT, "the picture data (%zu bytes) could not be decoded", data.size());

@@ -5,6 +5,7 @@
 #include "base/last_error.h"
 #include "imaging/barcode.h"
 #include "imaging/barcode_row.h"
+#include "imaging/qr_render.h"
 #include "rollwise.h"
 
 namespace rw {
@@ -46,9 +47,9 @@ void SetBarcodeRefusedReason(int symbology, int unitWidth, const char *text) {
 
 void SetQrRefusedReason(const char *text, int version, int level) {
   if (TextRefused(text, kMaxQrTextBytes)) return;
-  if (version < 0 || version > 40) {
+  if (version < ROLLWISE_QR_VERSION_AUTO || version > kMaxQrVersion) {
     SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "version is %d; it must be 0 (the smallest that fits) to 40", version);
-  } else if (level < 0 || level > 3) {
+  } else if (!KnownQrLevel(level)) {
     SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "level is %d; it must be 0 to 3 (L, M, Q, H)", level);
   } else {
     SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the text (%zu bytes) does not fit a QR code of version %d at level %d",

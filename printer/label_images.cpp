@@ -1,5 +1,6 @@
-// Label pictures: the bit image as it is (compression 0) or coded as one
-// JBIG image (compression 2), always whole bytes per row.
+// Label pictures: the bit image as it is (ROLLWISE_COMPRESSION_NONE) or
+// coded as one JBIG image (ROLLWISE_COMPRESSION_JBIG), always whole bytes
+// per row.
 #include <span>
 
 #include "imaging/jbig_codec.h"
@@ -13,7 +14,7 @@ using namespace rw;
 namespace {
 
 bool KnownLabelCompression(int compression) {
-  if (compression == 0 || compression == 2) return true;
+  if (compression == ROLLWISE_COMPRESSION_NONE || compression == ROLLWISE_COMPRESSION_JBIG) return true;
   InvalidArgument("compression is %d; labels take 0 (none) or 2 (JBIG)", compression);
   return false;
 }
@@ -23,7 +24,7 @@ int DrawLabelImage(JX_HANDLE handle, int x, int y, std::optional<BitImage> image
   // The printer takes whole bytes per row: the width it is told is rounded up.
   const int w = image->bytesPerRow * 8, h = image->height;
   if (w > 0xFFFF || h > 0xFFFF) return InvalidArgument("the picture is %dx%d dots; a label picture has at most 65535 a side", w, h);
-  if (compression == 0) {
+  if (compression == ROLLWISE_COMPRESSION_NONE) {
     const size_t bytes = static_cast<size_t>(image->bytesPerRow) * static_cast<size_t>(h);
     if (bytes > kMaxCommandLength - 13) return CommandTooLong("the picture", bytes, kMaxCommandLength - 13);
     CommandBytes cmd(13 + bytes);

@@ -32,12 +32,13 @@ int JX_Page_SetPageDrawDirection(JX_HANDLE handle, int direction) {
 // the printer and in the handle alike.
 int JX_Page_SelectPageModeEx(JX_HANDLE handle, int unit_x, int unit_y, int x, int y, int width, int height) {
   return JX_Pos_SetMovementUnit(handle, unit_x, unit_y) && JX_Page_SelectPageMode(handle) &&
-                 JX_Page_SetPageArea(handle, x, y, width, height) && JX_Page_SetPageDrawDirection(handle, 0) &&
+                 JX_Page_SetPageArea(handle, x, y, width, height) && JX_Page_SetPageDrawDirection(handle, ROLLWISE_PAGE_DIRECTION_LEFT_TO_RIGHT) &&
                  JX_Pos_SetTextLineHeight(handle, 32) && JX_Pos_SetAsciiTextCharRightSpacing(handle, 0) &&
-                 JX_Pos_SetKanjiTextCharSpacing(handle, 0, 0) && JX_Pos_SetTextScale(handle, 0, 0) &&
+                 JX_Pos_SetKanjiTextCharSpacing(handle, 0, 0) &&
+                 JX_Pos_SetTextScale(handle, ROLLWISE_TEXT_SCALE_1X, ROLLWISE_TEXT_SCALE_1X) &&
                  JX_Pos_SetBarcodeUnitWidth(handle, 2) && JX_Pos_SetBarcodeHeight(handle, 60) &&
-                 JX_Pos_SetBarcodeReadableTextPosition(handle, 2) &&
-                 JX_Pos_SetBarcodeReadableTextFontType(handle, 0)
+                 JX_Pos_SetBarcodeReadableTextPosition(handle, ROLLWISE_READABLE_TEXT_BELOW) &&
+                 JX_Pos_SetBarcodeReadableTextFontType(handle, ROLLWISE_FONT_A)
              ? 1
              : 0;
 }

@@ -72,8 +72,8 @@ int JX_Page_DrawTextInEUCKR(JX_HANDLE handle, int x, int y, const uint16_t *text
   return DrawWideText(handle, x, y, text, JX_Pos_PrintTextInEUCKR);
 }
 
-// The bars' lower edge is the reference row: the readable text sits below
-// it for positions 2 and 3, above it for position 1.
+// The bars' lower edge is the reference row: readable text above the bars
+// lies above it, text below them below it.
 int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *data) {
   if (data == nullptr) return NullArgument("data");
   PagePoint p{x, y};
@@ -82,12 +82,14 @@ int JX_Page_DrawBarcode(JX_HANDLE handle, int x, int y, int type, const char *da
     const int64_t unit = l.Get(LayoutField::kBarcodeUnitWidth);
     const int64_t barHeight = l.Get(LayoutField::kBarcodeHeight);
     const int position = l.Get(LayoutField::kBarcodeTextPosition);
-    const int64_t textHeight = l.Get(LayoutField::kBarcodeTextFont) == 0 ? 24 : 18;
+    static_assert(ROLLWISE_READABLE_TEXT_BOTH == (ROLLWISE_READABLE_TEXT_ABOVE | ROLLWISE_READABLE_TEXT_BELOW));
+    const bool above = position & ROLLWISE_READABLE_TEXT_ABOVE, below = position & ROLLWISE_READABLE_TEXT_BELOW;
+    const int64_t textHeight = l.Get(LayoutField::kBarcodeTextFont) == ROLLWISE_FONT_A ? 24 : 18;
     const int64_t width = unit * PrinterBarcodeWidthAtUnitOne(type, data);
-    const int64_t height = barHeight + textHeight * (((position & 3) + 1) / 2);
+    const int64_t height = barHeight + textHeight * (int{above} + int{below});
     auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     p = PlaceOnPage(l, x, y, clamp(width), clamp(height));
-    if (p.y >= 0) p.y = clamp(p.y + barHeight - 1 + (position & 1) * textHeight);
+    if (p.y >= 0) p.y = clamp(p.y + barHeight - 1 + (above ? textHeight : 0));
     return true;
   });
   if (!ok) return 0;
@@ -101,7 +103,7 @@ int JX_Page_DrawQRCode(JX_HANDLE handle, int x, int y, int version, int level, c
   bool ok = WithHandle(handle, false, [&](Handle &h) {
     const TextLayoutState &layout = PrinterOf(h).layout;
     const int64_t side =
-        int64_t{PageModeQrWidth(text, version, WrapAdd(level, -1))} * layout.Get(LayoutField::kBarcodeUnitWidth);
+        int64_t{PageModeQrWidth(text, version, WrapAdd(level, -kPrinterQrLevelOffset))} * layout.Get(LayoutField::kBarcodeUnitWidth);
     const int size = static_cast<int>(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX));
     p = PlaceOnPage(layout, x, y, size, size);
     return true;

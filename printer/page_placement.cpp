@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "rollwise.h"
+
 namespace rw {
 
 PagePoint PlaceOnPage(const TextLayoutState &layout, int x, int y, int ow, int oh) {
@@ -14,8 +16,9 @@ PagePoint PlaceOnPage(const TextLayoutState &layout, int x, int y, int ow, int o
   const int d = layout.Get(LayoutField::kPageDrawDirection);
   ow = std::min(ow, aw);
   oh = std::min(oh, ah);
-  const bool known = d >= 0 && d <= 3;
-  const bool across = d == 1 || d == 3;  // rotated: x runs along the area's height
+  const bool known = d >= ROLLWISE_PAGE_DIRECTION_LEFT_TO_RIGHT && d <= ROLLWISE_PAGE_DIRECTION_TOP_TO_BOTTOM;
+  // Rotated: x runs along the area's height.
+  const bool across = d == ROLLWISE_PAGE_DIRECTION_BOTTOM_TO_TOP || d == ROLLWISE_PAGE_DIRECTION_TOP_TO_BOTTOM;
   // 64-bit so hostile area sizes cannot overflow.
   auto resolve = [&](int v, int along, int size) -> int {
     if (v == kPlaceStart) return 0;

@@ -17,9 +17,9 @@ int JX_Pos_PrintQRCodeUseImageCmd(JX_HANDLE handle, const char *text, int versio
                                   int compression) {
   if (text == nullptr) return NullArgument("text");
   return WithHandle(handle, 0, [&](Handle &h) {
-    version = std::max(version, 0);
+    version = std::max(version, ROLLWISE_QR_VERSION_AUTO);
     size = std::max(size, 1);
-    const int levelIndex = std::clamp(level, 1, 4) - 1;
+    const int levelIndex = std::clamp(level, ROLLWISE_POS_QR_LEVEL_L, ROLLWISE_POS_QR_LEVEL_H) - kPrinterQrLevelOffset;
     const int64_t side = int64_t{QrSymbolWidth(text, version, levelIndex)} * size;
     if (side <= 0) {
       SetQrRefusedReason(text, version, levelIndex);
@@ -35,6 +35,6 @@ int JX_Pos_PrintQRCodeUseImageCmd(JX_HANDLE handle, const char *text, int versio
     // Ordered dither turns 00 into black and FF into white, dot for dot.
     const PixelSource source{grey.data(), static_cast<int64_t>(grey.size()), drawn, drawn, drawn,
                              kPixelGrey8};
-    return PrintPixelsAsRaster(h, source, 0, compression) ? 1 : 0;
+    return PrintPixelsAsRaster(h, source, ROLLWISE_BINARIZE_ORDERED_DITHER, compression) ? 1 : 0;
   });
 }

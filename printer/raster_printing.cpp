@@ -12,7 +12,12 @@
 namespace rw {
 
 bool KnownCompression(int compression) {
-  if (compression >= 0 && compression <= 2) return true;
+  switch (compression) {
+    case ROLLWISE_COMPRESSION_NONE:
+    case ROLLWISE_COMPRESSION_RUN_LENGTH:
+    case ROLLWISE_COMPRESSION_JBIG:
+      return true;
+  }
   InvalidArgument("compression is %d; it must be 0 (none), 1 (run length) or 2 (JBIG)", compression);
   return false;
 }

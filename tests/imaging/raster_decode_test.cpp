@@ -13,6 +13,8 @@
 #include "imaging/bmp_reader.h"
 #include "imaging/image_decoder.h"
 #include "imaging/raster_pipeline.h"
+#include "rollwise.h"
+#include "tests/support/temp_folder.h"
 
 namespace rw {
 namespace {
@@ -76,6 +78,8 @@ TEST(RasterBmp, ReaderRefusesWhatItDoesNotTake) {
   paletteFarOff[14] = 0xF0, paletteFarOff[17] = 0x7F;  // info header "size" 0x7FFFFFF0
   auto shortPalette = MakeBmp(eight);
   shortPalette.resize(14 + 40 + 100);
+  auto indexPastPalette = MakeBmp(eight);
+  indexPastPalette[46] = 1;  // one colour used, while every pixel names the second
 
   struct Case {
     const char *what;
@@ -88,16 +92,22 @@ TEST(RasterBmp, ReaderRefusesWhatItDoesNotTake) {
       {"negative width", with(18, uint32_t(-4), 4)},
       {"zero height", with(22, 0, 4)},
       {"compressed", with(30, 1, 4)},
-      {"16 bits", with(28, 16, 2)},
-      {"32 bits", with(28, 32, 2)},
+      {"12 bits", with(28, 12, 2)},
+      {"44-byte info header", with(14, 44, 4)},
+      {"bit fields on 24 bits", with(30, 3, 4)},
       {"100000 x 100000", with(18, 100000, 4)},
       {"claims 100000 x 100000", with(22, 100000, 4)},
       {"pixel offset past the end", with(10, 0xFFFFFF00, 4)},
       {"palette past the end", paletteFarOff},
       {"one row short", shortRow},
       {"palette cut", shortPalette},
+      {"pixel past the palette", indexPastPalette},
   };
-  for (const Case &c : cases) EXPECT_FALSE(ReadBmp(c.data)) << c.what;
+  // The size probe refuses exactly what the reader refuses.
+  for (const Case &c : cases) {
+    EXPECT_FALSE(ReadBmp(c.data)) << c.what;
+    EXPECT_FALSE(InspectBmp(c.data)) << c.what;
+  }
 }
 
 TEST(RasterDecode, FixturesDecodeThroughTheGeneralDecoder) {
@@ -295,8 +305,28 @@ TEST(RasterDecode, GeneralDecoderKeepsRgbOrder) {
   EXPECT_EQ(test_images::Pixels(*rgb), (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
 }
 
-TEST(RasterDecode, BitmapsTheReaderRefusesGoToTheGeneralDecoder) {
-  // A 32-bit bitmap is not for the reader, but the general decoder knows it.
+TEST(RasterBmp, SixteenAndThirtyTwoBitsTakeTheirChannelsFromTheMasks) {
+  // 2 x 1 pixels of 16 bits with 5-6-5 bit fields: pure red, then blue.
+  std::vector<uint8_t> bmp;
+  test_images::PutLe(bmp, 'B' | 'M' << 8, 2);
+  test_images::PutLe(bmp, 54 + 12 + 4, 4);
+  test_images::PutLe(bmp, 0, 4);
+  test_images::PutLe(bmp, 54 + 12, 4);
+  for (uint64_t v : {40, 2, 1}) test_images::PutLe(bmp, v, 4);
+  test_images::PutLe(bmp, 1, 2);
+  test_images::PutLe(bmp, 16, 2);
+  test_images::PutLe(bmp, 3, 4);
+  for (int i = 0; i < 5; ++i) test_images::PutLe(bmp, 0, 4);
+  for (uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) test_images::PutLe(bmp, mask, 4);
+  for (uint32_t px : {0xF800u, 0x001Fu}) test_images::PutLe(bmp, px, 2);
+  const auto picture = ReadBmp(bmp);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(test_images::Pixels(picture->image), (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
+  bmp.resize(bmp.size() - 1);
+  EXPECT_FALSE(ReadBmp(bmp)) << "one byte short";
+}
+
+TEST(RasterDecode, ThirtyTwoBitBitmapsLeaveAlphaAside) {
   std::vector<uint8_t> bmp;
   test_images::PutLe(bmp, 'B' | 'M' << 8, 2);
   test_images::PutLe(bmp, 54 + 16, 4);
@@ -307,7 +337,6 @@ TEST(RasterDecode, BitmapsTheReaderRefusesGoToTheGeneralDecoder) {
   test_images::PutLe(bmp, 32, 2);
   for (int i = 0; i < 6; ++i) test_images::PutLe(bmp, 0, 4);
   for (uint32_t px : {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u}) test_images::PutLe(bmp, px, 4);
-  ASSERT_FALSE(ReadBmp(bmp));
   const auto bits = BitImageFromEncodedImage(bmp, 2, 2, 0);
   ASSERT_TRUE(bits);
   // Stored bottom-up: top row white then black, bottom row black then white.
@@ -412,8 +441,33 @@ TEST(RasterDecode, HostileDataIsRefused) {
   EXPECT_FALSE(PrintableBitImageFromEncodedImage(huge, 0, 0, 0));
 }
 
+// The decoders find short data themselves and say so; an interlaced or
+// partial GIF frame still needs every one of its pixels.
+TEST(RasterDecode, CutPicturesSayWhereTheyEnd) {
+  const auto gif = test_images::ReadFileBytes(kData + "halves.gif");
+  ASSERT_GT(gif.size(), 40u);
+  const auto bmp = MakeBmp24(16, 8, Colour);
+  struct Case {
+    const char *what;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"GIF without its last bytes", {gif.begin(), gif.end() - 3}},
+      {"GIF cut inside its codes", {gif.begin(), gif.end() - (gif.size() - 40)}},
+      {"BMP without its last row", {bmp.begin(), bmp.end() - 48}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(DecodeWithGeneralDecoder(c.data));
+    EXPECT_EQ(rollwise_last_error(), ROLLWISE_E_INVALID_ARGUMENT);
+    EXPECT_NE(std::string(rollwise_last_error_message()).find("ends before the last pixel of its 16x8 picture"),
+              std::string::npos)
+        << rollwise_last_error_message();
+    EXPECT_FALSE(ProbeImageSize(c.data));
+  }
+}
+
 TEST(RasterDecode, FilesAreReadWholeOrNotAtAll) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = rwtest::ProcessTempDir();
   const std::string path = dir + "raster_decode_picture.bmp";
   test_images::WriteFileBytes(path, MakeBmp24(3, 2, Colour));
   const auto bytes = ReadImageFile(path.c_str());

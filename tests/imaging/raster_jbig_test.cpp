@@ -14,6 +14,7 @@
 #include "imaging/raster_blocks.h"
 #include "imaging/raster_test_images.h"
 #include "rollwise.h"
+#include "tests/support/temp_folder.h"
 
 namespace rw {
 namespace {
@@ -135,7 +136,7 @@ TEST(RasterJbig, BadDataDecodesToNothing) {
 
 // JBIG-KIT's jbgtopbm85 turns our data into a PBM; its bits must be ours.
 std::optional<std::vector<uint8_t>> DecodeWithJbigKit(const std::vector<uint8_t> &jbig, int *w, int *h) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = rwtest::ProcessTempDir();
   const std::string in = dir + "raster_jbig_" + std::to_string(getpid()) + ".jbg";
   const std::string out = in + ".pbm";
   test_images::WriteFileBytes(in, jbig);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace symtest {
 
 inline bool HaveProgram(const char *name) {
@@ -72,16 +74,11 @@ inline Grey FromGreyBytes(const uint8_t *bytes, int width, int height, int quiet
 // newline (add-ons come out as symbols of their own). Empty when it finds
 // nothing.
 inline std::string ZbarRead(const Grey &picture, const std::string &options = "") {
-  char path[] = "/tmp/rollwise-symbol-XXXXXX.png";
-  int fd = mkstemps(path, 4);
-  if (fd < 0) return "<no temporary file>";
-  close(fd);
-  if (!stbi_write_png(path, picture.width, picture.height, 1, picture.pixels.data(), picture.width)) {
-    unlink(path);
+  const rwtest::TempFolder folder("rollwise-symbol");
+  const std::string path = folder / "symbol.png";
+  if (!stbi_write_png(path.c_str(), picture.width, picture.height, 1, picture.pixels.data(), picture.width))
     return "<png not written>";
-  }
   auto out = Capture("zbarimg --nodbus --raw -q " + options + " " + path + " 2>/dev/null");
-  unlink(path);
   return out.value_or("<zbarimg did not run>");
 }
 

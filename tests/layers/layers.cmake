@@ -1,5 +1,6 @@
 # The layer order holds (and the virtual printer, which plays the far end,
-# sees only the public header, codec/ and base/): each layer's code,
+# sees only the public header, codec/ and base/, while the firmware update
+# tool sees only the public header): each layer's code,
 # compiled as the build compiles it, finds the headers of its own and lower
 # layers and none of the layers above. One test per layer; each refused header must fail for want of the
 # file itself, and each allowed one must compile, so that a test cannot pass
@@ -18,6 +19,10 @@ set(rollwise_layer_cases
   "maintenance|printer/printer_state.h,imaging/bit_image.h|maintenance/exchange.h"
   "netprov|sdk/handle.h,maintenance/exchange.h,printer/printer_state.h|netprov/udp_broadcast_handler.h,codec/config_codec.h,rollwise.h"
   "vprinter|sdk/handle.h,port/io.h,imaging/bit_image.h,maintenance/exchange.h,netprov/udp_broadcast_handler.h|sim/context.h,codec/packet_codec.h,base/byte_order.h,rollwise.h")
+if(TARGET flashdesk_app)
+  list(APPEND rollwise_layer_cases
+    "tool|sdk/handle.h,port/io.h,port/posix/socket_io_posix.h,codec/packet_codec.h,base/byte_order.h,imaging/bit_image.h,printer/printer_state.h,sim/context.h|tool/proto_work_object.h,rollwise.h")
+endif()
 
 foreach(case ${rollwise_layer_cases})
   string(REPLACE "|" ";" fields "${case}")
@@ -25,6 +30,9 @@ foreach(case ${rollwise_layer_cases})
   list(GET fields 1 refused)
   list(GET fields 2 allowed)
   set(target rollwise_${layer})
+  if(layer STREQUAL "tool")
+    set(target flashdesk_app)
+  endif()
   add_test(NAME LayerOrder.${layer}
     COMMAND ${CMAKE_COMMAND}
       -DCOMPILER=${CMAKE_CXX_COMPILER}

@@ -14,6 +14,7 @@
 #include "tests/support/manual_clock_run.h"
 #include "support/pty_port.h"
 #include "support/reason_cases.h"
+#include "tests/support/temp_folder.h"
 
 using namespace rwtest;
 
@@ -139,8 +140,7 @@ TEST(MaintenanceFailureReasons, BadArgumentsAreNamed) {
   ASSERT_NE(h, nullptr);
   JX_Proto_SetWorkEnabled(h, 1);
   const std::string longName(200, 'n'), longPassword(60, 'p');
-  const char *tmp = std::getenv("TEST_TMPDIR");
-  const std::string folder = tmp ? tmp : "/tmp";
+  const std::string folder = rwtest::ProcessTempFolder().path().string();
   int length = 0;
   ExpectReasons({
       {"no attempts", [&] { return JX_Proto_CommunicationTest(h, 0xFF, 200, 200, 0, nullptr, nullptr, 0) == 0; },

@@ -8,6 +8,7 @@
 #include "base/manual_clock.h"
 #include "maintenance_fixture.h"
 #include "tests/support/manual_clock_run.h"
+#include "tests/support/temp_folder.h"
 
 using namespace rwtest;
 
@@ -105,7 +106,7 @@ TEST(FirmwareUpdate, FromFileSendsNothingForAMissingOrEmptyFile) {
   WriteFile(empty, {});
   EXPECT_EQ(JX_Proto_UpdateProgramFromFile(h, TempFile("missing.bin").c_str(), nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(JX_Proto_UpdateProgramFromFile(h, empty.c_str(), nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(JX_Proto_UpdateProgramFromFile(h, ::testing::TempDir().c_str(), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(JX_Proto_UpdateProgramFromFile(h, rwtest::ProcessTempDir().c_str(), nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(JX_Proto_UpdateProgramFromFile(h, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_TRUE(written.Raw().empty());
   std::string file = TempFile("program.bin");

@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "rollwise.h"
 #include "support/vprinter_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace rwtest {
 
@@ -128,7 +129,7 @@ inline Bytes Program(size_t n, uint8_t seed = 0x11) {
 }
 
 inline std::string TempFile(const std::string &name) {
-  std::string path = ::testing::TempDir() + "rw_maint_" + std::to_string(::getpid()) + "_" + name;
+  std::string path = rwtest::ProcessTempDir() + "rw_maint_" + std::to_string(::getpid()) + "_" + name;
   std::remove(path.c_str());
   return path;
 }

@@ -12,6 +12,7 @@
 #include "codec/packet_codec.h"
 #include "codec/packet_stream_codec.h"
 #include "sim/maintenance/maintenance_service.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ Bytes Chunk(size_t n, uint8_t seed) {
   return b;
 }
 
-std::string TempPath(const char *name) { return std::string(::testing::TempDir()) + name; }
+std::string TempPath(const char *name) { return rwtest::ProcessTempDir() + name; }
 
 Bytes ReadFile(const std::string &path) {
   std::ifstream f(path, std::ios::binary);

@@ -12,6 +12,7 @@
 #include "base/manual_clock.h"
 #include "rollwise.h"
 #include "tests/support/manual_clock_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(HexGenerator, OwnLinesAndCommandsFromTwoThreadsStayWhole) {
 // Nothing can ever arrive on a memory, hex or file handle: a read says so
 // at once instead of waiting out its time-out.
 TEST(CollectingPorts, ReadsSayAtOnceThatNothingCanArrive) {
-  const std::string path = ::testing::TempDir() + "rollwise_read_file_port.bin";
+  const std::string path = rwtest::ProcessTempDir() + "rollwise_read_file_port.bin";
   for (JX_HANDLE h : {JX_Port_OpenMemoryBuffer(16), JX_Port_OpenHexCmdGenerator(64), JX_Port_OpenFile(path.c_str())}) {
     ASSERT_NE(h, nullptr);
     rw::ManualClock clock;
@@ -114,7 +115,7 @@ TEST(PortKinds, KindSpecificFunctionsIgnoreOtherKinds) {
 }
 
 TEST(FilePort, TwoHandlesAppendToTheSameFile) {
-  std::string path = ::testing::TempDir() + "rollwise_file_port.bin";
+  std::string path = rwtest::ProcessTempDir() + "rollwise_file_port.bin";
   std::remove(path.c_str());
   JX_HANDLE a = JX_Port_OpenFile(path.c_str());
   JX_HANDLE b = JX_Port_OpenFile(path.c_str());

@@ -10,6 +10,7 @@
 #include "port/memory_ports.h"
 #include "port/port_log.h"
 #include "support/pty_port.h"
+#include "tests/support/temp_folder.h"
 
 using namespace std::chrono;
 
@@ -65,11 +66,11 @@ TEST(PtyPort, WritesReachTheDeviceAndTheWorkerDeliversWhatItSends) {
 }
 
 TEST(PortLog, WritesStampedLinesIntoACreatedDirectoryChain) {
-  std::string dir = ::testing::TempDir() + "rollwise-log-test/a/b/x.txt";  // a name with a dot is a file
+  std::string dir = rwtest::ProcessTempDir() + "rollwise-log-test/a/b/x.txt";  // a name with a dot is a file
   rw::PortLog log;
   log.SetDirectory(dir.c_str());
   log.Append("Opening... %s\r\n");  // text is never a format
-  std::string folder = ::testing::TempDir() + "rollwise-log-test/a/b";
+  std::string folder = rwtest::ProcessTempDir() + "rollwise-log-test/a/b";
   std::string name = rw::LogFileNameNow();
   ASSERT_EQ(name.rfind("log-", 0), 0u);
   // Find the one log file written.

@@ -10,6 +10,7 @@
 
 #include "port/port_log.h"
 #include "port/usb_printer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(UsbNames, AProductNamePicksByKeyFirstThenByPrefix) {
 }
 
 TEST(PortLog, FilesAreTheUsersAloneAndPlantedLinksAreRefused) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+  const std::filesystem::path dir = std::filesystem::path(rwtest::ProcessTempDir()) /
                                     ("rollwise-log-links-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

@@ -22,6 +22,7 @@
 #include "port/memory_ports.h"
 #include "rollwise.h"
 #include "support/pty_port.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ class FifoDevice : public Device {
     std::remove(path_.c_str());
   }
   JX_HANDLE Open() override {
-    path_ = ::testing::TempDir() + "rollwise_write_exclusion_" + std::to_string(::getpid());
+    path_ = rwtest::ProcessTempDir() + "rollwise_write_exclusion_" + std::to_string(::getpid());
     std::remove(path_.c_str());
     if (::mkfifo(path_.c_str(), 0600) != 0) return nullptr;
     JX_HANDLE h = JX_Port_OpenFile(path_.c_str());

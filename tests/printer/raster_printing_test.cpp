@@ -8,6 +8,7 @@
 #include "imaging/jbig_codec.h"
 #include "imaging/raster_test_images.h"
 #include "rollwise.h"
+#include "tests/support/temp_folder.h"
 
 namespace rw {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(RasterPrinting, EncodedPicturesAreSizedFromTheRequest) {
 
 TEST_F(RasterPrinting, FilesPrintLikeTheSameBytesInMemory) {
   const auto bmp = test_images::MakeBmp24(30, 17, Checker);
-  const std::string path = ::testing::TempDir() + "raster_printing_picture.bmp";
+  const std::string path = rwtest::ProcessTempDir() + "raster_printing_picture.bmp";
   test_images::WriteFileBytes(path, bmp);
   for (int compression : {0, 1, 2}) {
     SCOPED_TRACE(compression);
@@ -75,7 +76,7 @@ TEST_F(RasterPrinting, FilesPrintLikeTheSameBytesInMemory) {
     EXPECT_FALSE(fromData.empty());
   }
   EXPECT_EQ(JX_Pos_PrintRasterImageFromFile(handle_, 0, 0, (path + ".missing").c_str(), 0, 0), 0);
-  EXPECT_EQ(JX_Pos_PrintRasterImageFromFile(handle_, 0, 0, ::testing::TempDir().c_str(), 0, 0), 0);
+  EXPECT_EQ(JX_Pos_PrintRasterImageFromFile(handle_, 0, 0, rwtest::ProcessTempDir().c_str(), 0, 0), 0);
   EXPECT_EQ(JX_Pos_PrintRasterImageFromFile(handle_, 0, 0, nullptr, 0, 0), 0);
   EXPECT_TRUE(Sent().empty());
 }
@@ -235,7 +236,7 @@ TEST_F(RasterPrinting, PicturesShortOfTheirPixelsAreRefused) {
       {"BMP 32-bit one row short", bmp32},
       {"BMP palette shorter than its indices", PaletteBmp(3, 2, 2, 200, 1)},
   };
-  const std::string path = ::testing::TempDir() + "raster_printing_short.img";
+  const std::string path = rwtest::ProcessTempDir() + "raster_printing_short.img";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const uint8_t *d = c.data.data();

@@ -14,6 +14,7 @@
 #include "rollwise.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/pty_port.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ std::string ChildDescriptors() {
 }
 
 TEST(Descriptors, NoneOfTheLibrarysReachAStartedProgram) {
-  const std::string path = ::testing::TempDir() + "rollwise_inherit.bin";
+  rwtest::TempFolder folder("inherit");
+  const std::string path = (folder.path() / "print.bin").string();
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int port = rwtest::BindLoopback(listener);
   ASSERT_NE(port, 0);
@@ -81,7 +83,6 @@ TEST(Descriptors, NoneOfTheLibrarysReachAStartedProgram) {
   // Without its listener the connection is reset, and closes at once.
   ::close(listener);
   for (JX_HANDLE h : {file, tcp, udp, serial}) JX_Port_Close(h);
-  std::remove(path.c_str());
 }
 
 }  // namespace

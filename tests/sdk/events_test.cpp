@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rollwise.h"
+#include "tests/support/temp_folder.h"
 
 using namespace std::chrono;
 
@@ -78,7 +79,7 @@ TEST(Events, OpenNotificationsByPortKind) {
   JX_HANDLE hex = JX_Port_OpenHexCmdGenerator(8);
   const char *bad = "/nonexistent-dir-rollwise/out.bin";
   EXPECT_EQ(JX_Port_OpenFile(bad), nullptr);
-  std::string path = ::testing::TempDir() + "events_file.bin";
+  std::string path = rwtest::ProcessTempDir() + "events_file.bin";
   JX_HANDLE file = JX_Port_OpenFile(path.c_str());
   ASSERT_NE(file, nullptr) << rollwise_last_error_message();
 
@@ -108,7 +109,7 @@ TEST(Events, ClosingAFileHandleFiresClosedOnce) {
     if (h == watched.load()) closed++;
   };
   JX_Port_AddOnPortClosedEvent(onClosed, nullptr);
-  std::string path = ::testing::TempDir() + "events_close.bin";
+  std::string path = rwtest::ProcessTempDir() + "events_close.bin";
   JX_HANDLE file = JX_Port_OpenFile(path.c_str());
   ASSERT_NE(file, nullptr) << rollwise_last_error_message();
   watched = file;

@@ -21,6 +21,7 @@
 #include "tests/support/loopback_socket.h"
 #include "tests/support/pty_port.h"
 #include "tests/support/reason_cases.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ class SilentListener {
   int port_ = 0;
 };
 
-std::string TempPath(const char *name) {
-  const char *dir = std::getenv("TEST_TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/failure-reasons-" + std::to_string(::getpid()) + "-" + name;
-}
+std::string TempPath(const char *name) { return rwtest::ProcessTempFolder() / name; }
 
 struct Lines {
   std::mutex mutex;

@@ -19,6 +19,7 @@
 #include "tests/imaging/symbol_readers.h"
 #include "tests/support/pty_port.h"
 #include "tests/support/vprinter_process.h"
+#include "tests/support/temp_folder.h"
 
 #ifndef ROLLWISE_PROJECT_VERSION
 #error "ROLLWISE_PROJECT_VERSION must carry the build's project version"
@@ -404,7 +405,7 @@ TEST(PublicHeader, PrinterBarcodeNamesPrintTheirSymbologies) {
       {ROLLWISE_POS_BARCODE_CODE128, ROLLWISE_POS_CODE128_SET_B "No." ROLLWISE_POS_CODE128_SET_C "\x0c\x22",
        "Code 128"},
   };
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "public-header-barcodes";
+  const std::filesystem::path dir = std::filesystem::path(rwtest::ProcessTempDir()) / "public-header-barcodes";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string capture = (dir / "stream.bin").string();

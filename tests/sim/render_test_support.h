@@ -19,6 +19,7 @@ extern "C" {
 #include <vector>
 
 #include "sim/render/print_engine.h"
+#include "tests/support/temp_folder.h"
 
 namespace rendertest {
 
@@ -95,7 +96,7 @@ inline std::string FreshDir() {
   for (char &c : name)
     if (c == '/') c = '_';
   const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / ("render-" + name + "-" + std::to_string(++counter));
+      std::filesystem::path(rwtest::ProcessTempDir()) / ("render-" + name + "-" + std::to_string(++counter));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "support/pty_port.h"
+#include "tests/support/temp_folder.h"
 
 namespace rwtest {
 
@@ -47,7 +48,7 @@ class DeviceTree {
   DeviceTree() {
     // Short, since a USB device path longer than the system's limit is left
     // out of the lists; one test at a time per process.
-    root_ = std::filesystem::path(::testing::TempDir()) / ("devtree-" + std::to_string(::getpid()));
+    root_ = std::filesystem::path(rwtest::ProcessTempDir()) / ("devtree-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(Dev() / "usb");
     ::setenv("ROLLWISE_SYSFS_ROOT", Sys().c_str(), 1);

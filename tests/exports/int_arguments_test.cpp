@@ -6,12 +6,15 @@
 // checked here, the command tests check the bytes.
 #include <climits>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "exported_functions.h"
 #include "imaging/raster_test_images.h"
 #include "printer/receipt_test_support.h"
 #include "support/pty_port.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ struct Fixtures {
   std::vector<uint32_t> pixels32 = std::vector<uint32_t>(kBytes / 4);
   std::vector<int32_t> starts = std::vector<int32_t>(256, 10), ends = std::vector<int32_t>(256, 20);
   std::vector<uint8_t> bmp = rw::test_images::MakeBmp24(8, 8, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; });
-  std::string bmpPath = ::testing::TempDir() + "exported_int_arguments.bmp";
+  std::string bmpPath = rwtest::ProcessTempDir() + "exported_int_arguments.bmp";
   std::vector<uint8_t> jbig;
   rwtest::PtyDevice pty;
   int got = 0;
@@ -97,6 +100,24 @@ std::vector<Entry> ExportedFunctions(Fixtures &f) {
        [=](H h, A a) { JX_Port_ReadUntilByte(h, o, a[0], u(a[1]), a[2]); }},
       {"Port_SetDefaultWriteTimeout", "v", On::kMemory, [](H h, A a) { JX_Port_SetDefaultWriteTimeout(h, a[0]); }},
       {"Port_SetComBaudrate", "v", On::kSerial, [](H h, A a) { JX_Port_SetComBaudrate(h, a[0]); }},
+      {"Port_OpenUsb", "v", On::kNoHandle, [](H, A a) { JX_Port_Close(JX_Port_OpenUsb("lp-none", a[0])); }},
+      {"Port_EnumCom", "n", On::kNoHandle,
+       [&f](H, A a) { JX_Port_EnumCom(reinterpret_cast<char *>(f.out.data()), a[0], &f.got); }},
+      {"Port_EnumLpt", "n", On::kNoHandle,
+       [&f](H, A a) { JX_Port_EnumLpt(reinterpret_cast<char *>(f.out.data()), a[0], &f.got); }},
+      {"Port_EnumUsb", "n", On::kNoHandle,
+       [&f](H, A a) { JX_Port_EnumUsb(reinterpret_cast<char *>(f.out.data()), a[0], &f.got); }},
+      {"Port_OpenBtSpp", "v", On::kNoHandle, [](H, A a) { JX_Port_Close(JX_Port_OpenBtSpp("00:00", a[0])); }},
+      {"Port_OpenBtBle", "v", On::kNoHandle, [](H, A a) { JX_Port_Close(JX_Port_OpenBtBle("00:00", a[0])); }},
+      {"Port_OpenBtBleProtoV2", "v", On::kNoHandle,
+       [](H, A a) { JX_Port_Close(JX_Port_OpenBtBleProtoV2("00:00", a[0])); }},
+      {"Port_OpenBtBleProtoV3", "v", On::kNoHandle,
+       [](H, A a) { JX_Port_Close(JX_Port_OpenBtBleProtoV3("00:00", a[0])); }},
+      {"Port_OpenBtBleProtoVA", "v", On::kNoHandle,
+       [](H, A a) { JX_Port_Close(JX_Port_OpenBtBleProtoVA("00:00", a[0])); }},
+      {"Port_GetBtBleProtoV2PacketSendTimesListValue", "vv", On::kMemory,
+       [](H h, A a) { JX_Port_GetBtBleProtoV2PacketSendTimesListValue(h, a[0], a[1]); }},
+      {"rollwise_error_name", "v", On::kNoHandle, [](H, A a) { (void)rollwise_error_name(a[0]); }},
 
       // Receipt commands.
       {"Pos_KickOutDrawer", "vvv", On::kMemory, [](H h, A a) { JX_Pos_KickOutDrawer(h, a[0], a[1], a[2]); }},
@@ -362,6 +383,32 @@ void SetPageLayout(JX_HANDLE h, int v, int direction) {
   JX_Pos_SetBarcodeHeight(h, v);
   JX_Pos_SetBarcodeReadableTextPosition(h, v);
   JX_Pos_SetBarcodeReadableTextFontType(h, v);
+}
+
+// The functions that send datagrams (discovery, address and name
+// configuration, Airkiss) take their extremes in their own tests, inside a
+// private network where a broadcast reaches nothing but loopback.
+const std::set<std::string> kSendDatagrams = {"JX_Port_EnumNetPrinter", "JX_UDPBroadcast_ConfigIP",
+                                              "JX_UDPBroadcast_ConfigName",
+                                              "JX_UDPBroadcast_ConfirmConfiguration", "JX_Airkiss_ConfigWireless"};
+
+// A function added to the table with an integer parameter needs its row
+// above (or a place among those that send datagrams).
+TEST(ExportedIntArguments, EveryExportedFunctionWithAnIntegerHasItsRow) {
+  Fixtures f;
+  std::set<std::string> rows;
+  for (const Entry &e : ExportedFunctions(f)) {
+    const std::string name = e.name;
+    rows.insert(name.rfind("rollwise_", 0) == 0 ? name : "JX_" + name);
+  }
+#define ROLLWISE_EXPECT_ROW(name, takes_handle, has_integer, call)                          \
+  if (has_integer) {                                                                        \
+    EXPECT_TRUE(rows.count(#name) || kSendDatagrams.count(#name)) << #name " has no row";   \
+    rows.erase(#name);                                                                      \
+  }
+  ROLLWISE_EXPORTED_FUNCTIONS(ROLLWISE_EXPECT_ROW)
+#undef ROLLWISE_EXPECT_ROW
+  for (const std::string &stray : rows) ADD_FAILURE() << stray << " has a row but no integer parameter";
 }
 
 TEST(ExportedIntArguments, EveryIntegerArgumentTakesTheExtremes) {
