@@ -2,7 +2,7 @@
 # against the public header and writes the list the tests call from.
 include(${PROJECT_SOURCE_DIR}/cmake/exports.cmake)
 set(exports_generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
-rollwise_export_table(${PROJECT_SOURCE_DIR}/include/rollwise.h ${PROJECT_SOURCE_DIR}/cmake/exports.txt
+rollwise_export_table(${ROLLWISE_PUBLIC_INCLUDE_DIR}/rollwise.h ${PROJECT_SOURCE_DIR}/cmake/exports.txt
   ${exports_generated}/exported_functions.h)
 target_include_directories(${suite_target} PRIVATE ${exports_generated})
 
