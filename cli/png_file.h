@@ -6,7 +6,7 @@
 
 namespace rwcli {
 
-// Writes black (true) and white dots as a 1-bit greyscale PNG; throws a
+// Writes black (true) and white dots as a greyscale PNG; throws a
 // Failure when the file cannot be written.
 void WritePng(const std::string &path, const std::vector<bool> &black, int width, int height);
 

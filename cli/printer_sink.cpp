@@ -1,7 +1,13 @@
 #include "cli/printer_sink.h"
 
+#include <stb/stb_image.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/markup/text.h"
 
@@ -133,8 +139,29 @@ void PrinterSink::Cut() { Check(JX_Pos_FeedAndHalfCutPaper(handle_), "cut"); }
 void PrinterSink::Command(std::string_view bytes) { Bytes(bytes, "command"); }
 
 void PrinterSink::Image(std::string_view png) {
-  Check(JX_Pos_PrintRasterImageFromData(handle_, 0, 0, reinterpret_cast<const uint8_t *>(png.data()), int(png.size()),
-                                        ROLLWISE_BINARIZE_ERROR_DIFFUSION, ROLLWISE_COMPRESSION_NONE),
+  // Transparent parts are paper, and greys get the markup's usual gamma of
+  // 1.8 before they are dithered, so pictures come out as receiptline
+  // prints them.
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void *)> rgba(
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(png.data()), int(png.size()), &width, &height, &channels, 4),
+      stbi_image_free);
+  if (!rgba || int64_t(width) * height > (int64_t(1) << 25)) {
+    if (!failure_)
+      failure_ = markup::Error{line_, std::string("the image cannot be printed: ") +
+                                          (rgba ? "it has more than 2^25 dots" : stbi_failure_reason())};
+    return;
+  }
+  std::vector<uint8_t> grey(size_t(width) * size_t(height));
+  for (size_t i = 0; i < grey.size(); ++i) {
+    const stbi_uc *p = rgba.get() + 4 * i;
+    const double luminance = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+    const double onPaper = 255.0 - (255.0 - luminance) * p[3] / 255.0;
+    grey[i] = uint8_t(std::lround(255.0 * std::pow(onPaper / 255.0, 1 / 1.8)));
+  }
+  Check(JX_Pos_PrintRasterImageFromPixels(handle_, grey.data(), int(grey.size()), width, height, width,
+                                          ROLLWISE_PIXEL_FORMAT_GREY, ROLLWISE_BINARIZE_ERROR_DIFFUSION,
+                                          ROLLWISE_COMPRESSION_NONE),
         "image");
 }
 
