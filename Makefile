@@ -14,9 +14,9 @@ configure = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TESTS=OFF \
   -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF)
 demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
-install_targets = rollwise rollwise-vprinter flashdesk
+install_targets = rollwise rollwise-vprinter flashdesk rollwise_cli
 
-.PHONY: all deps build run flashdesk test bench test-asan test-tsan fuzz install uninstall clean
+.PHONY: all deps build run cli flashdesk test bench test-asan test-tsan fuzz install uninstall clean
 
 all: build
 
@@ -24,7 +24,7 @@ deps:
 	@scripts/install-deps
 
 build:
-	@scripts/install-deps run tool test bench
+	@scripts/install-deps run tool cli test bench
 	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -34,6 +34,11 @@ run:
 	  && cmake --build $(BUILD) -j $(JOBS) --target $(demo_targets) \
 	  && scripts/run-demo $(BUILD) \
 	  && echo "make run took $$(( $$(date +%s) - start )) s"
+
+cli:
+	@scripts/install-deps run cli
+	@$(configure) $(first_time_off) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rollwise_cli rollwise-vprinter
 
 flashdesk:
 	@scripts/install-deps run tool display
@@ -45,19 +50,19 @@ test: build
 	scripts/run-tests $(BUILD)
 
 bench:
-	@scripts/install-deps run tool bench js
+	@scripts/install-deps run tool cli bench js
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DROLLWISE_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build build-release -j $(JOBS)
 	scripts/run-bench build-release
 
 test-asan:
-	@scripts/install-deps run tool test
+	@scripts/install-deps run tool cli test
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=address -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	scripts/run-tests build-asan
 
 test-tsan:
-	@scripts/install-deps run tool test
+	@scripts/install-deps run tool cli test
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=thread -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" scripts/run-tests build-tsan
@@ -70,7 +75,7 @@ fuzz:
 	scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 install:
-	@scripts/install-deps run tool
+	@scripts/install-deps run tool cli
 	@$(configure) $(first_time_off) -DROLLWISE_BUILD_TOOL=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target $(install_targets)
 	cmake --install $(BUILD) --strip

@@ -52,12 +52,15 @@ bool SerialSettings(std::string_view query, Address *a, std::string *why) {
       ok = Number(value, 5, 8, &a->dataBits);
     } else if (key == "stop") {
       ok = value == "1" || value == "1.5" || value == "2";
-      a->stopBits = value == "2" ? ROLLWISE_STOP_BITS_TWO : value == "1.5" ? ROLLWISE_STOP_BITS_ONE_AND_HALF
-                                                                             : ROLLWISE_STOP_BITS_ONE;
+      a->stopBits = value == "2"     ? ROLLWISE_STOP_BITS_TWO
+                    : value == "1.5" ? ROLLWISE_STOP_BITS_ONE_AND_HALF
+                                     : ROLLWISE_STOP_BITS_ONE;
     } else if (key == "parity") {
-      static const std::pair<const char *, int> kParity[] = {{"none", ROLLWISE_PARITY_NONE}, {"odd", ROLLWISE_PARITY_ODD},
-                                                            {"even", ROLLWISE_PARITY_EVEN}, {"mark", ROLLWISE_PARITY_MARK},
-                                                            {"space", ROLLWISE_PARITY_SPACE}};
+      static const std::pair<const char *, int> kParity[] = {{"none", ROLLWISE_PARITY_NONE},
+                                                             {"odd", ROLLWISE_PARITY_ODD},
+                                                             {"even", ROLLWISE_PARITY_EVEN},
+                                                             {"mark", ROLLWISE_PARITY_MARK},
+                                                             {"space", ROLLWISE_PARITY_SPACE}};
       ok = false;
       for (const auto &[name, v] : kParity)
         if (value == name) a->parity = v, ok = true;
@@ -119,8 +122,7 @@ std::optional<Address> ParseAddress(std::string_view text, std::string *why) {
     a.kind = AddressKind::kSerial;
     const size_t q = r.find('?');
     a.path = r.substr(0, q);
-    if (!need(a.path, "device") ||
-        (q != std::string_view::npos && !SerialSettings(r.substr(q + 1), &a, why)))
+    if (!need(a.path, "device") || (q != std::string_view::npos && !SerialSettings(r.substr(q + 1), &a, why)))
       return std::nullopt;
   } else if (rest("usb://", &r)) {
     a.kind = AddressKind::kUsb;

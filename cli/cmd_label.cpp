@@ -87,36 +87,26 @@ class LabelReader {
   std::string name_;
 };
 
-std::vector<uint16_t> Utf16(const std::string &text) {
-  std::vector<uint16_t> wide;
-  for (char32_t c : DecodeUtf8(text)) {
-    if (c >= 0x10000) {
-      wide.push_back(uint16_t(0xD800 + ((c - 0x10000) >> 10)));
-      wide.push_back(uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      wide.push_back(uint16_t(c));
-    }
-  }
-  wide.push_back(0);
-  return wide;
-}
-
 const std::map<std::string, int> kSymbologies = {
-    {"upca", ROLLWISE_POS_BARCODE_UPC_A},     {"upce", ROLLWISE_POS_BARCODE_UPC_E},
-    {"ean13", ROLLWISE_POS_BARCODE_EAN13},    {"ean8", ROLLWISE_POS_BARCODE_EAN8},
-    {"code39", ROLLWISE_POS_BARCODE_CODE39},  {"itf", ROLLWISE_POS_BARCODE_ITF},
+    {"upca", ROLLWISE_POS_BARCODE_UPC_A},      {"upce", ROLLWISE_POS_BARCODE_UPC_E},
+    {"ean13", ROLLWISE_POS_BARCODE_EAN13},     {"ean8", ROLLWISE_POS_BARCODE_EAN8},
+    {"code39", ROLLWISE_POS_BARCODE_CODE39},   {"itf", ROLLWISE_POS_BARCODE_ITF},
     {"codabar", ROLLWISE_POS_BARCODE_CODABAR}, {"code93", ROLLWISE_POS_BARCODE_CODE93},
     {"code128", ROLLWISE_POS_BARCODE_CODE128}};
-const std::map<std::string, int> kLevels = {{"l", ROLLWISE_POS_QR_LEVEL_L}, {"m", ROLLWISE_POS_QR_LEVEL_M},
-                                            {"q", ROLLWISE_POS_QR_LEVEL_Q}, {"h", ROLLWISE_POS_QR_LEVEL_H}};
+const std::map<std::string, int> kLevels = {{"l", ROLLWISE_POS_QR_LEVEL_L},
+                                            {"m", ROLLWISE_POS_QR_LEVEL_M},
+                                            {"q", ROLLWISE_POS_QR_LEVEL_Q},
+                                            {"h", ROLLWISE_POS_QR_LEVEL_H}};
 const std::map<std::string, int> kReadable = {{"none", ROLLWISE_READABLE_TEXT_NONE},
                                               {"above", ROLLWISE_READABLE_TEXT_ABOVE},
                                               {"below", ROLLWISE_READABLE_TEXT_BELOW},
                                               {"both", ROLLWISE_READABLE_TEXT_BOTH}};
-const std::map<std::string, int> kRotations = {{"0", ROLLWISE_LABEL_ROTATE_0}, {"90", ROLLWISE_LABEL_ROTATE_90},
-                                               {"180", ROLLWISE_LABEL_ROTATE_180}, {"270", ROLLWISE_LABEL_ROTATE_270}};
-const std::map<std::string, int> kColours = {{"black", ROLLWISE_COLOUR_BLACK}, {"white", ROLLWISE_COLOUR_WHITE},
-                                             {"invert", ROLLWISE_COLOUR_INVERT}};
+const std::map<std::string, int> kRotations = {{"0", ROLLWISE_LABEL_ROTATE_0},
+                                               {"90", ROLLWISE_LABEL_ROTATE_90},
+                                               {"180", ROLLWISE_LABEL_ROTATE_180},
+                                               {"270", ROLLWISE_LABEL_ROTATE_270}};
+const std::map<std::string, int> kColours = {
+    {"black", ROLLWISE_COLOUR_BLACK}, {"white", ROLLWISE_COLOUR_WHITE}, {"invert", ROLLWISE_COLOUR_INVERT}};
 
 // Checks the whole document and returns the commands to draw it.
 JobBuilder ReadLabel(const std::string &name, const std::string &text) {
@@ -144,14 +134,16 @@ JobBuilder ReadLabel(const std::string &name, const std::string &text) {
     const int y = r.Int(item, where, "y", 0, 0, height - 1, type != "line");
     if (type == "text") {
       r.OnlyKeys(item, where, {"type", "x", "y", "text", "size", "bold", "underline", "invert", "scale"});
-      const auto wide = Utf16(r.String(item, where, "text", "", true));
+      const std::u16string wide = EncodeUtf16(DecodeUtf8(r.String(item, where, "text", "", true)));
       const int size = r.Int(item, where, "size", 24, 8, 256);
       const int scale = r.Int(item, where, "scale", 1, 1, 16);
       const int style = (r.Bool(item, where, "bold") ? ROLLWISE_LABEL_TEXT_BOLD : 0) |
                         (r.Bool(item, where, "underline") ? ROLLWISE_LABEL_TEXT_UNDERLINE : 0) |
                         (r.Bool(item, where, "invert") ? ROLLWISE_LABEL_TEXT_WHITE_ON_BLACK : 0) |
                         ROLLWISE_LABEL_TEXT_WIDTH(scale) | ROLLWISE_LABEL_TEXT_HEIGHT(scale);
-      steps.push_back([=](JX_HANDLE h) { return JX_Label_DrawTextInUTF8(h, x, y, size, style, wide.data()); });
+      steps.push_back([=](JX_HANDLE h) {
+        return JX_Label_DrawTextInUTF8(h, x, y, size, style, reinterpret_cast<const uint16_t *>(wide.c_str()));
+      });
     } else if (type == "barcode") {
       r.OnlyKeys(item, where, {"type", "x", "y", "data", "symbology", "module", "height", "readable", "rotation"});
       std::string data = r.String(item, where, "data", "", true);
@@ -188,7 +180,8 @@ JobBuilder ReadLabel(const std::string &name, const std::string &text) {
       steps.push_back([=](JX_HANDLE h) { return JX_Label_DrawLine(h, x1, y1, x2, y2, thickness, colour); });
     } else if (type == "box" || type == "rect") {
       r.OnlyKeys(item, where, {"type", "x", "y", "width", "height", "thickness", "colour"});
-      const int w = r.Int(item, where, "width", 0, 1, width, true), hh = r.Int(item, where, "height", 0, 1, height, true);
+      const int w = r.Int(item, where, "width", 0, 1, width, true),
+                hh = r.Int(item, where, "height", 0, 1, height, true);
       const int colour = r.Choice(item, where, "colour", "black", kColours);
       if (type == "box") {
         const int thickness = r.Int(item, where, "thickness", 1, 1, 255);
@@ -211,7 +204,8 @@ JobBuilder ReadLabel(const std::string &name, const std::string &text) {
   }
   return [=](JX_HANDLE h) {
     auto check = [&](int ok, const std::string &what) {
-      if (!ok) throw Failure(kExitInput, name + ": " + what + ": " + rollwise_last_error_message() + "\nnothing was printed");
+      if (!ok)
+        throw Failure(kExitInput, name + ": " + what + ": " + rollwise_last_error_message() + "\nnothing was printed");
     };
     check(JX_Label_EnableLabelMode(h), "label mode");
     check(JX_Label_PageBegin(h, 0, 0, width, height, rotation), "the page");
@@ -224,10 +218,7 @@ JobBuilder ReadLabel(const std::string &name, const std::string &text) {
 }
 
 void Run(const LabelOptions &o, const Globals &globals) {
-  const Address address = RequirePrinter(globals,
-                                         {AddressKind::kTcp, AddressKind::kSerial, AddressKind::kUsb, AddressKind::kLpt,
-                                          AddressKind::kFile, AddressKind::kHex, AddressKind::kPreview},
-                                         "label");
+  const Address address = PrintAddress(globals, "label");
   const JobBuilder build = ReadLabel(o.file == "-" ? "<stdin>" : o.file, ReadInput(o.file, 16 << 20));
   const Delivery d = Deliver(address, globals, build, o.wait);
   Emit(globals, d.result, d.human);

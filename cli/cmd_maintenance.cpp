@@ -50,7 +50,8 @@ struct UpdateOptions {
 };
 
 void RunUpdate(const UpdateOptions &o, const Globals &globals) {
-  const Address address = RequirePrinter(globals, {AddressKind::kUdp, AddressKind::kSerial, AddressKind::kUsb}, "update");
+  const Address address =
+      RequirePrinter(globals, {AddressKind::kUdp, AddressKind::kSerial, AddressKind::kUsb}, "update");
   std::ifstream file(o.firmware, std::ios::binary | std::ios::ate);
   if (!file) throw Failure(kExitInput, "cannot read the firmware " + o.firmware);
   const auto size = uint64_t(file.tellg());
@@ -92,7 +93,8 @@ uint64_t ParseNumber(const std::string &text, const char *what) {
 }
 
 void RunReadFlash(const ReadFlashOptions &o, const Globals &globals) {
-  const Address address = RequirePrinter(globals, {AddressKind::kUdp, AddressKind::kSerial, AddressKind::kUsb}, "read-flash");
+  const Address address =
+      RequirePrinter(globals, {AddressKind::kUdp, AddressKind::kSerial, AddressKind::kUsb}, "read-flash");
   const uint64_t at = ParseNumber(o.address, "the address");
   const uint64_t length = ParseNumber(o.length, "the length");
   if (at > 0xFFFFFFFFull) throw Failure(kExitUsage, "the address must fit in 32 bits");
@@ -106,7 +108,8 @@ void RunReadFlash(const ReadFlashOptions &o, const Globals &globals) {
   Progress progress("read-flash", length, stderr, ::isatty(STDERR_FILENO));
   Transfer transfer{&progress, length};
   std::vector<char> buffer(length);
-  const int ok = JX_Proto_ReadFlash(port.get(), unsigned(at), buffer.data(), int(length), cancel, OnProgress, &transfer);
+  const int ok =
+      JX_Proto_ReadFlash(port.get(), unsigned(at), buffer.data(), int(length), cancel, OnProgress, &transfer);
   if (*cancel) {
     file.close();
     std::remove(o.out.c_str());

@@ -102,7 +102,8 @@ void RunConfigure(const ConfigureOptions &o, const Globals &globals) {
   std::string human;
   const bool byMac = !o.ip.empty() || !o.name.empty();
   if (!byMac && o.ssid.empty()) throw Failure(kExitUsage, "configure needs --ip, --name or --wifi");
-  if (byMac && o.mac.empty()) throw Failure(kExitUsage, "--ip and --name need the printer's --mac (rollwise discover lists it)");
+  if (byMac && o.mac.empty())
+    throw Failure(kExitUsage, "--ip and --name need the printer's --mac (rollwise discover lists it)");
   const int timeout = globals.timeoutMs;
   if (!o.ip.empty()) {
     if (!JX_UDPBroadcast_ConfigIP(nullptr, 0, o.broadcast.c_str(), ROLLWISE_NET_DISCOVERY_PORT, o.mac.c_str(), 1,
@@ -150,8 +151,9 @@ void RunConfigure(const ConfigureOptions &o, const Globals &globals) {
                       "no printer joined \"" + o.ssid + "\" by Airkiss: " + reason);
       human += "a printer joined \"" + o.ssid + "\" (Airkiss)\n";
     } else {
-      const Address address = RequirePrinter(globals, {AddressKind::kTcp, AddressKind::kSerial, AddressKind::kUsb,
-                                                       AddressKind::kLpt, AddressKind::kFile, AddressKind::kHex},
+      const Address address = RequirePrinter(globals,
+                                             {AddressKind::kTcp, AddressKind::kSerial, AddressKind::kUsb,
+                                              AddressKind::kLpt, AddressKind::kFile, AddressKind::kHex},
                                              "configure --wifi");
       if (address.kind == AddressKind::kHex) throw Failure(kExitUsage, "the Wi-Fi settings are not shown as hex text");
       Handle port = OpenPrintPort(address, timeout, false);

@@ -36,14 +36,14 @@ const std::map<std::string, int> kEncodings = {{"gbk", ROLLWISE_ENCODING_GBK},
 const std::map<std::string, int> kDither = {{"ordered", ROLLWISE_BINARIZE_ORDERED_DITHER},
                                             {"mean", ROLLWISE_BINARIZE_MEAN_THRESHOLD},
                                             {"diffusion", ROLLWISE_BINARIZE_ERROR_DIFFUSION}};
-const std::map<std::string, int> kCompress = {{"none", ROLLWISE_COMPRESSION_NONE},
-                                              {"rle", ROLLWISE_COMPRESSION_RUN_LENGTH},
-                                              {"jbig", ROLLWISE_COMPRESSION_JBIG}};
+const std::map<std::string, int> kCompress = {
+    {"none", ROLLWISE_COMPRESSION_NONE}, {"rle", ROLLWISE_COMPRESSION_RUN_LENGTH}, {"jbig", ROLLWISE_COMPRESSION_JBIG}};
 
 std::string Describe(const std::string &file, const std::vector<markup::Error> &errors) {
   std::string text;
   const std::string name = file == "-" ? "<stdin>" : file;
-  for (const markup::Error &e : errors) text += (text.empty() ? "" : "\n") + name + ":" + std::to_string(e.line) + ": " + e.message;
+  for (const markup::Error &e : errors)
+    text += (text.empty() ? "" : "\n") + name + ":" + std::to_string(e.line) + ": " + e.message;
   return text + "\nnothing was printed";
 }
 
@@ -60,15 +60,7 @@ void BuildText(JX_HANDLE h, const PrintOptions &o, const std::string &text) {
   const std::u32string chars = DecodeUtf8(text);
   if (chars.find(U'\uFFFD') != std::u32string::npos && text.find("\xEF\xBF\xBD") == std::string::npos)
     throw Failure(kExitInput, (o.file == "-" ? std::string("standard input") : o.file) + " is not UTF-8 text");
-  std::u16string wide;
-  for (char32_t c : chars) {
-    if (c >= 0x10000) {
-      wide.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-      wide.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      wide.push_back(char16_t(c));
-    }
-  }
+  std::u16string wide = EncodeUtf16(chars);
   if (wide.empty() || wide.back() != u'\n') wide.push_back(u'\n');
   const int encoding = kEncodings.at(o.encoding);
   if (!JX_Pos_SetMultiByteEncoding(h, encoding) || !JX_Pos_SetMultiByteMode(h))
@@ -82,15 +74,13 @@ void BuildText(JX_HANDLE h, const PrintOptions &o, const std::string &text) {
     case ROLLWISE_ENCODING_EUC_KR: ok = JX_Pos_PrintTextInEUCKR(h, w); break;
     default: ok = JX_Pos_PrintTextInUTF8(h, w); break;
   }
-  if (!ok) throw Failure(kExitInput, std::string("the text cannot be printed in ") + o.encoding + ": " +
-                                         rollwise_last_error_message());
+  if (!ok)
+    throw Failure(kExitInput,
+                  std::string("the text cannot be printed in ") + o.encoding + ": " + rollwise_last_error_message());
 }
 
 void Run(const PrintOptions &o, const Globals &globals) {
-  const Address address = RequirePrinter(globals,
-                                         {AddressKind::kTcp, AddressKind::kSerial, AddressKind::kUsb, AddressKind::kLpt,
-                                          AddressKind::kFile, AddressKind::kHex, AddressKind::kPreview},
-                                         "print");
+  const Address address = PrintAddress(globals, "print");
   std::string input;
   if (o.image.empty()) input = ReadInput(o.file);
   const JobBuilder build = [&](JX_HANDLE h) {
@@ -124,9 +114,8 @@ void AddPrintCommand(CLI::App &app, const Globals &globals) {
   cmd->add_option("--encoding", o->encoding, "Encoding the printer gets for --text")
       ->check(CLI::IsMember({"gbk", "big5", "sjis", "euc-kr", "utf8"}))
       ->needs(text);
-  auto *image = cmd->add_option("--image", o->image, "Print a picture (PNG, JPEG, BMP, GIF, PNM)")
-                    ->excludes(raw)
-                    ->excludes(text);
+  auto *image =
+      cmd->add_option("--image", o->image, "Print a picture (PNG, JPEG, BMP, GIF, PNM)")->excludes(raw)->excludes(text);
   cmd->add_option("--image-width", o->imageWidth, "Scale the picture to this many dots wide")
       ->check(CLI::Range(1, 4096))
       ->needs(image);

@@ -18,7 +18,8 @@ struct StatusOptions {
 };
 
 void Run(const StatusOptions &o, const Globals &globals) {
-  const Address address = RequirePrinter(globals, {AddressKind::kTcp, AddressKind::kSerial, AddressKind::kUsb}, "status");
+  const Address address =
+      RequirePrinter(globals, {AddressKind::kTcp, AddressKind::kSerial, AddressKind::kUsb}, "status");
   Handle port = OpenPrintPort(address, globals.timeoutMs, !o.noPush);
 
   uint64_t error = 0, info = 0, at = 0;
@@ -52,7 +53,8 @@ void Run(const StatusOptions &o, const Globals &globals) {
   human += "  conditions: " + (report.conditions.empty() ? std::string("none") : Join(report.conditions)) + "\n";
   if (pushed) {
     char line[160];
-    std::snprintf(line, sizeof line, "  pushed status: error 0x%06llx, information 0x%02llx; %u bytes received, %u printed\n",
+    std::snprintf(line, sizeof line,
+                  "  pushed status: error 0x%06llx, information 0x%02llx; %u bytes received, %u printed\n",
                   static_cast<unsigned long long>(error), static_cast<unsigned long long>(info), received, printed);
     human += line;
   }
@@ -63,7 +65,7 @@ void Run(const StatusOptions &o, const Globals &globals) {
     human += line;
   }
   Emit(globals, result, human);
-  if (!report.ready) throw Failure(kExitNotReady, "the printer cannot print: " + Join(report.conditions));
+  if (!report.ready) throw Failure(kExitNotReady, "the printer cannot print: " + Join(report.conditions), true);
 }
 
 }  // namespace

@@ -22,12 +22,19 @@ struct SymbolOptions {
   int quiet = -1;  // modules of white around the symbol; -1: the symbology's usual
 };
 
-const std::map<std::string, int> kSymbologies = {
-    {"upca", ROLLWISE_BARCODE_UPC_A},     {"upce", ROLLWISE_BARCODE_UPC_E},     {"ean13", ROLLWISE_BARCODE_EAN13},
-    {"ean8", ROLLWISE_BARCODE_EAN8},      {"code39", ROLLWISE_BARCODE_CODE39},  {"itf", ROLLWISE_BARCODE_ITF},
-    {"codabar", ROLLWISE_BARCODE_CODABAR}, {"code93", ROLLWISE_BARCODE_CODE93}, {"code128", ROLLWISE_BARCODE_CODE128},
-    {"code11", ROLLWISE_BARCODE_CODE11},  {"msi", ROLLWISE_BARCODE_MSI},        {"itf14", ROLLWISE_BARCODE_ITF14},
-    {"gs1-128", ROLLWISE_BARCODE_CODE128_FNC1}};
+const std::map<std::string, int> kSymbologies = {{"upca", ROLLWISE_BARCODE_UPC_A},
+                                                 {"upce", ROLLWISE_BARCODE_UPC_E},
+                                                 {"ean13", ROLLWISE_BARCODE_EAN13},
+                                                 {"ean8", ROLLWISE_BARCODE_EAN8},
+                                                 {"code39", ROLLWISE_BARCODE_CODE39},
+                                                 {"itf", ROLLWISE_BARCODE_ITF},
+                                                 {"codabar", ROLLWISE_BARCODE_CODABAR},
+                                                 {"code93", ROLLWISE_BARCODE_CODE93},
+                                                 {"code128", ROLLWISE_BARCODE_CODE128},
+                                                 {"code11", ROLLWISE_BARCODE_CODE11},
+                                                 {"msi", ROLLWISE_BARCODE_MSI},
+                                                 {"itf14", ROLLWISE_BARCODE_ITF14},
+                                                 {"gs1-128", ROLLWISE_BARCODE_CODE128_FNC1}};
 
 // Puts the symbol's pixels (light 0, dark 1) on a white field `margin` dots
 // wide on every side and writes it.
@@ -58,11 +65,14 @@ void RunBarcode(const SymbolOptions &o, const Globals &globals) {
 }
 
 void RunQr(const SymbolOptions &o, const Globals &globals) {
-  const std::map<std::string, int> levels = {{"l", ROLLWISE_QRCODE_LEVEL_L}, {"m", ROLLWISE_QRCODE_LEVEL_M},
-                                             {"q", ROLLWISE_QRCODE_LEVEL_Q}, {"h", ROLLWISE_QRCODE_LEVEL_H}};
+  const std::map<std::string, int> levels = {{"l", ROLLWISE_QRCODE_LEVEL_L},
+                                             {"m", ROLLWISE_QRCODE_LEVEL_M},
+                                             {"q", ROLLWISE_QRCODE_LEVEL_Q},
+                                             {"h", ROLLWISE_QRCODE_LEVEL_H}};
   const int level = levels.at(o.level);
   const int modules = JX_Qrcode_GetQrcodeWidth(o.data.c_str(), ROLLWISE_QR_VERSION_AUTO, level);
-  if (modules <= 0) throw Failure(kExitInput, "cannot make a QR code of that text: " + std::string(rollwise_last_error_message()));
+  if (modules <= 0)
+    throw Failure(kExitInput, "cannot make a QR code of that text: " + std::string(rollwise_last_error_message()));
   std::vector<uint32_t> cells(size_t(modules) * size_t(modules));
   int w = 0, h = 0;
   if (!JX_Qrcode_GetQrcodeRGBAData(o.data.c_str(), ROLLWISE_QR_VERSION_AUTO, level, 0, 1, cells.data(),
@@ -72,7 +82,8 @@ void RunQr(const SymbolOptions &o, const Globals &globals) {
   const int m = o.module;
   std::vector<uint32_t> pixels(size_t(w * m) * size_t(h * m));
   for (int y = 0; y < h * m; ++y)
-    for (int x = 0; x < w * m; ++x) pixels[size_t(y) * size_t(w * m) + size_t(x)] = cells[size_t(y / m) * size_t(w) + size_t(x / m)];
+    for (int x = 0; x < w * m; ++x)
+      pixels[size_t(y) * size_t(w * m) + size_t(x)] = cells[size_t(y / m) * size_t(w) + size_t(x / m)];
   const int margin = (o.quiet < 0 ? 4 : o.quiet) * m;
   Save(o.out, pixels, w * m, h * m, margin);
   Emit(globals, {{"file", o.out}, {"modules", w}, {"width", w * m + 2 * margin}},

@@ -21,8 +21,8 @@ Address RequirePrinter(const Globals &globals, std::initializer_list<AddressKind
     if (kind == address->kind) return *address;
   std::string kinds;
   for (AddressKind kind : allowed) kinds += std::string(kinds.empty() ? "" : ", ") + KindName(kind) + ":";
-  throw Failure(kExitUsage, std::string(command) + " cannot use a " + KindName(address->kind) +
-                                ": address; it takes " + kinds);
+  throw Failure(kExitUsage,
+                std::string(command) + " cannot use a " + KindName(address->kind) + ": address; it takes " + kinds);
 }
 
 std::string ReadInput(const std::string &path, size_t limit) {

@@ -21,6 +21,13 @@ void Confirm(JX_HANDLE h, const Address &address, int timeoutMs) {
 
 }  // namespace
 
+Address PrintAddress(const Globals &globals, const char *command) {
+  return RequirePrinter(globals,
+                        {AddressKind::kTcp, AddressKind::kSerial, AddressKind::kUsb, AddressKind::kLpt,
+                         AddressKind::kFile, AddressKind::kHex, AddressKind::kPreview},
+                        command);
+}
+
 Delivery Deliver(const Address &address, const Globals &globals, const JobBuilder &build, bool wait) {
   Delivery d;
   d.result["printer"] = address.text;

@@ -22,6 +22,9 @@ struct Delivery {
   std::string human;
 };
 
+// The printer address of a command that prints (every kind but udp:).
+Address PrintAddress(const Globals &globals, const char *command);
+
 // `wait`: wait until the printer confirms it printed everything.
 Delivery Deliver(const Address &address, const Globals &globals, const JobBuilder &build, bool wait);
 

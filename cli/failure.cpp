@@ -10,22 +10,16 @@ int ExitCodeForLastError() {
     case ROLLWISE_E_UNREACHABLE:
     case ROLLWISE_E_NAME_NOT_RESOLVED:
     case ROLLWISE_E_OPEN_FAILED:
-    case ROLLWISE_E_HANDSHAKE:
-      return kExitUnreachable;
+    case ROLLWISE_E_HANDSHAKE: return kExitUnreachable;
     case ROLLWISE_E_OFFLINE:
-    case ROLLWISE_E_PRINTER_ERROR:
-      return kExitNotReady;
+    case ROLLWISE_E_PRINTER_ERROR: return kExitNotReady;
     case ROLLWISE_E_TIMEOUT:
     case ROLLWISE_E_CLOSED:
     case ROLLWISE_E_BAD_REPLY:
-    case ROLLWISE_E_IO:
-      return kExitCommunication;
-    case ROLLWISE_E_CANCELLED:
-      return kExitCancelled;
-    case ROLLWISE_E_INVALID_ARGUMENT:
-      return kExitInput;
-    default:
-      return kExitFailure;
+    case ROLLWISE_E_IO: return kExitCommunication;
+    case ROLLWISE_E_CANCELLED: return kExitCancelled;
+    case ROLLWISE_E_INVALID_ARGUMENT: return kExitInput;
+    default: return kExitFailure;
   }
 }
 

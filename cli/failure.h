@@ -19,8 +19,12 @@ enum ExitCode : int {
 };
 
 struct Failure : std::runtime_error {
-  Failure(int code, const std::string &message) : std::runtime_error(message), exitCode(code) {}
+  // `reported`: the command already gave its result (--json), so only the
+  // sentence remains to be said.
+  Failure(int code, const std::string &message, bool reported = false)
+      : std::runtime_error(message), exitCode(code), resultReported(reported) {}
   int exitCode;
+  bool resultReported;
 };
 
 // The exit code for the reason the library recorded for its last call.

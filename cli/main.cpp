@@ -14,9 +14,10 @@ int main(int argc, char **argv) {
   app.set_version_flag("--version", std::string("rollwise ") + JX_Library_Version());
   app.require_subcommand(1);
   app.fallthrough();
-  app.add_option("-p,--printer", globals.printer, "Printer address (tcp://HOST[:PORT], serial:///dev/DEV?baud=N, "
-                                                  "usb://VID:0x....,PID:0x...., lpt:///dev/lpN, udp://HOST[:PORT], "
-                                                  "file:PATH, hex:, preview:DIR)")
+  app.add_option("-p,--printer", globals.printer,
+                 "Printer address (tcp://HOST[:PORT], serial:///dev/DEV?baud=N, "
+                 "usb://VID:0x....,PID:0x...., lpt:///dev/lpN, udp://HOST[:PORT], "
+                 "file:PATH, hex:, preview:DIR)")
       ->envname("ROLLWISE_PRINTER");
   app.add_flag("--json", globals.json, "Print the result as one JSON object");
   app.add_option("--timeout", globals.timeoutMs, "How long to wait for the printer, in ms (default 5000)")
@@ -37,7 +38,7 @@ int main(int argc, char **argv) {
     return code == 0 ? 0 : rwcli::kExitUsage;
   } catch (const rwcli::Failure &f) {
     std::cerr << "rollwise: " << f.what() << std::endl;
-    if (globals.json)
+    if (globals.json && !f.resultReported)
       std::cout << rwcli::Dump({{"ok", false}, {"exit_code", f.exitCode}, {"error", f.what()}}) << std::endl;
     return f.exitCode;
   } catch (const std::exception &e) {

@@ -1,17 +1,16 @@
 #include "cli/preview.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -26,8 +25,8 @@ std::string FindVirtualPrinter() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    for (const fs::path &candidate : {self.parent_path() / "rollwise-vprinter",
-                                      self.parent_path().parent_path() / "sim" / "rollwise-vprinter"}) {
+    for (const fs::path &candidate :
+         {self.parent_path() / "rollwise-vprinter", self.parent_path().parent_path() / "sim" / "rollwise-vprinter"}) {
       if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
     }
   }

@@ -20,10 +20,14 @@ char BoxByte(char32_t c) {
   switch (c) {
     case U'─': return char(0xC4);
     case U'│': return char(0xB3);
-    case U'┌': case U'╭': return char(0xDA);
-    case U'┐': case U'╮': return char(0xBF);
-    case U'└': case U'╰': return char(0xC0);
-    case U'┘': case U'╯': return char(0xD9);
+    case U'┌':
+    case U'╭': return char(0xDA);
+    case U'┐':
+    case U'╮': return char(0xBF);
+    case U'└':
+    case U'╰': return char(0xC0);
+    case U'┘':
+    case U'╯': return char(0xD9);
     case U'├': return char(0xC3);
     case U'┤': return char(0xB4);
     case U'┬': return char(0xC2);
@@ -49,7 +53,9 @@ int PosBarcodeType(const std::string &type, size_t length) {
 std::string UpcEAsUpcA(const std::string &s) {
   std::string r = s.substr(0, 3);
   switch (s[6]) {
-    case '0': case '1': case '2': return r + s[6] + "0000" + s.substr(3, 3);
+    case '0':
+    case '1':
+    case '2': return r + s[6] + "0000" + s.substr(3, 3);
     case '3': return r + s[3] + "00000" + s.substr(4, 2);
     case '4': return r + s.substr(3, 2) + "00000" + s[5];
     default: return r + s.substr(3, 3) + "0000" + s[6];
@@ -143,9 +149,9 @@ void PrinterSink::Image(std::string_view png) {
   // 1.8 before they are dithered, so pictures come out as receiptline
   // prints them.
   int width = 0, height = 0, channels = 0;
-  std::unique_ptr<stbi_uc, void (*)(void *)> rgba(
-      stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(png.data()), int(png.size()), &width, &height, &channels, 4),
-      stbi_image_free);
+  std::unique_ptr<stbi_uc, void (*)(void *)> rgba(stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(png.data()),
+                                                                        int(png.size()), &width, &height, &channels, 4),
+                                                  stbi_image_free);
   if (!rgba || int64_t(width) * height > (int64_t(1) << 25)) {
     if (!failure_)
       failure_ = markup::Error{line_, std::string("the image cannot be printed: ") +
@@ -177,7 +183,8 @@ void PrinterSink::Barcode(const markup::Symbol &symbol) {
   const markup::SymbolOptions &o = symbol.options;
   Check(JX_Pos_SetBarcodeUnitWidth(handle_, o.width), "barcode width");
   Check(JX_Pos_SetBarcodeHeight(handle_, o.height), "barcode height");
-  Check(JX_Pos_SetBarcodeReadableTextPosition(handle_, o.hri ? ROLLWISE_READABLE_TEXT_BELOW : ROLLWISE_READABLE_TEXT_NONE),
+  Check(JX_Pos_SetBarcodeReadableTextPosition(handle_,
+                                              o.hri ? ROLLWISE_READABLE_TEXT_BELOW : ROLLWISE_READABLE_TEXT_NONE),
         "barcode text");
   std::string data = symbol.data;
   const int type = PosBarcodeType(o.type, data.size());

@@ -3,9 +3,9 @@
 // that nothing reaches the printer unless all of it could be made).
 #pragma once
 
-#include <optional>
-
 #include <rollwise.h>
+
+#include <optional>
 
 #include "cli/markup/sink.h"
 

@@ -9,9 +9,12 @@ Progress::Progress(std::string label, uint64_t total, FILE *out, bool terminal)
 
 std::string Progress::Bytes(double bytes) {
   char text[32];
-  if (bytes < 1024) std::snprintf(text, sizeof text, "%.0f B", bytes);
-  else if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024);
-  else std::snprintf(text, sizeof text, "%.2f MiB", bytes / (1024 * 1024));
+  if (bytes < 1024)
+    std::snprintf(text, sizeof text, "%.0f B", bytes);
+  else if (bytes < 1024 * 1024)
+    std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024);
+  else
+    std::snprintf(text, sizeof text, "%.2f MiB", bytes / (1024 * 1024));
   return text;
 }
 

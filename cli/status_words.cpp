@@ -14,10 +14,14 @@ struct Bit {
 };
 
 const Bit kErrorBits[] = {
-    {ROLLWISE_ERROR_PAPER_JAM, "paper jam", true},        {ROLLWISE_ERROR_CUTTER, "cutter error", true},
-    {ROLLWISE_ERROR_PAPER_OUT, "paper out", true},        {ROLLWISE_ERROR_COVER_OPEN, "cover open", true},
-    {ROLLWISE_ERROR_HEAD_TOO_HOT, "head too hot", true},  {ROLLWISE_ERROR_UNRECOVERABLE, "unrecoverable error", true},
-    {ROLLWISE_ERROR_MARK_NOT_FOUND, "mark not found", true}, {ROLLWISE_ERROR_VOLTAGE, "voltage error", true},
+    {ROLLWISE_ERROR_PAPER_JAM, "paper jam", true},
+    {ROLLWISE_ERROR_CUTTER, "cutter error", true},
+    {ROLLWISE_ERROR_PAPER_OUT, "paper out", true},
+    {ROLLWISE_ERROR_COVER_OPEN, "cover open", true},
+    {ROLLWISE_ERROR_HEAD_TOO_HOT, "head too hot", true},
+    {ROLLWISE_ERROR_UNRECOVERABLE, "unrecoverable error", true},
+    {ROLLWISE_ERROR_MARK_NOT_FOUND, "mark not found", true},
+    {ROLLWISE_ERROR_VOLTAGE, "voltage error", true},
     {ROLLWISE_ERROR_RESERVED_MASK, "other error", true},
 };
 const Bit kInfoBits[] = {

@@ -53,10 +53,10 @@ std::u32string Edge(const std::vector<int> &widths, char32_t open, char32_t join
 // The row between two ruled tables: the bottom edge of the one above laid
 // over the top edge of the one below, `dl` and `dr` cells apart at the ends.
 std::u32string EdgeBetween(const std::vector<int> &above, const std::vector<int> &below, int dl, int dr) {
-  const std::u32string r1 = Repeat(U' ', -dl) + Edge(above, dl > 0 ? U'╰' : U'└', U'┴', dr < 0 ? U'╯' : U'┘') +
-                            Repeat(U' ', dr);
-  const std::u32string r2 = Repeat(U' ', dl) + Edge(below, dl < 0 ? U'╭' : U'┌', U'┬', dr > 0 ? U'╮' : U'┐') +
-                            Repeat(U' ', -dr);
+  const std::u32string r1 =
+      Repeat(U' ', -dl) + Edge(above, dl > 0 ? U'╰' : U'└', U'┴', dr < 0 ? U'╯' : U'┘') + Repeat(U' ', dr);
+  const std::u32string r2 =
+      Repeat(U' ', dl) + Edge(below, dl < 0 ? U'╭' : U'┌', U'┬', dr > 0 ? U'╮' : U'┐') + Repeat(U' ', -dr);
   // What a cell of the lower edge becomes over each cell of the upper one.
   static const std::map<char32_t, std::map<char32_t, char32_t>> kJoin = {
       {U' ', {{U' ', U' '}, {U'┴', U'┴'}, {U'─', U'─'}, {U'└', U'└'}, {U'┘', U'┘'}, {U'╰', U'╰'}, {U'╯', U'╯'}}},
@@ -95,10 +95,14 @@ std::vector<Row> WrapText(const Column &column, int width) {
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i % 2 == 1) {
       const std::string &mark = parts[i];
-      if (mark == "\n") finishRow();
-      else if (mark == "_") style.underline = !style.underline;
-      else if (mark == "\"") style.emphasis = !style.emphasis;
-      else if (mark == "`") style.invert = !style.invert;
+      if (mark == "\n")
+        finishRow();
+      else if (mark == "_")
+        style.underline = !style.underline;
+      else if (mark == "\"")
+        style.emphasis = !style.emphasis;
+      else if (mark == "`")
+        style.invert = !style.invert;
       else {
         const int d = std::min(int(mark.size()), 7);
         style.scale = style.scale == d ? 0 : d;

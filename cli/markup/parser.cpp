@@ -127,8 +127,8 @@ TextParts SplitDecorations(std::string_view s) {
 }
 
 bool KnownSymbology(const std::string &s) {
-  static const char *const kTypes[] = {"upc",    "ean",   "jan",    "code39",  "itf",
-                                       "codabar", "nw7",  "code93", "code128", "qrcode"};
+  static const char *const kTypes[] = {"upc",     "ean", "jan",    "code39",  "itf",
+                                       "codabar", "nw7", "code93", "code128", "qrcode"};
   return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const char *t) { return s == t; });
 }
 
@@ -150,7 +150,8 @@ std::string SymbolProblem(const Symbol &symbol) {
     return Digits(d) && ((d.size() >= 7 && d.size() <= 8 && d[0] == '0') || d.size() == 11 || d.size() == 12)
                ? ""
                : "UPC data is 11 or 12 digits (UPC-A) or 0 and 6 or 7 digits (UPC-E)";
-  if (t == "code39") return AllOf(d, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%*") ? "" : "CODE39 takes 0-9, A-Z and - . $ / + % *";
+  if (t == "code39")
+    return AllOf(d, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%*") ? "" : "CODE39 takes 0-9, A-Z and - . $ / + % *";
   if (t == "itf") return Digits(d) && d.size() % 2 == 0 ? "" : "Interleaved 2 of 5 takes an even number of digits";
   if (t == "codabar" || t == "nw7")
     return AllOf(d, "0123456789ABCDabcd-$:/.+") ? "" : "Codabar takes 0-9, A-D and - $ : / . +";
@@ -201,8 +202,10 @@ Line Parser::ParseLine(std::string_view raw, int number, std::vector<Error> *err
 
   std::vector<std::string> pieces(1);
   for (char c : s) {
-    if (c == '|') pieces.emplace_back();
-    else pieces.back().push_back(c);
+    if (c == '|')
+      pieces.emplace_back();
+    else
+      pieces.back().push_back(c);
   }
   const bool single = pieces.size() == 1;
 
@@ -247,7 +250,7 @@ Line Parser::ParseLine(std::string_view raw, int number, std::vector<Error> *err
       }
       std::optional<std::string> code;
       for (const auto &[key, value] : members) {
-        static const char *const kKeys[] = {"align", "border", "code", "image", "option",
+        static const char *const kKeys[] = {"align", "border", "code",    "image",  "option",
                                             "text",  "width",  "command", "comment"};
         if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char *k) { return key == k; })) {
           fail("unknown property '" + key + "'");
@@ -260,10 +263,14 @@ Line Parser::ParseLine(std::string_view raw, int number, std::vector<Error> *err
           wrap_ = v != "nowrap";
         } else if (key == "border") {
           const int previous = border_;
-          if (v == "line") border_ = -1;
-          else if (v == "space") border_ = 1;
-          else if (v == "none") border_ = 0;
-          else if (Digits(v) && v.size() == 1 && v[0] <= '2') border_ = v[0] - '0';
+          if (v == "line")
+            border_ = -1;
+          else if (v == "space")
+            border_ = 1;
+          else if (v == "none")
+            border_ = 0;
+          else if (Digits(v) && v.size() == 1 && v[0] <= '2')
+            border_ = v[0] - '0';
           else {
             fail("border is line, space, none or 0-2, not '" + value + "'");
             border_ = 1;
@@ -285,9 +292,12 @@ Line Parser::ParseLine(std::string_view raw, int number, std::vector<Error> *err
             }
           }
         } else if (key == "align") {
-          if (v == "left") align_ = 0;
-          else if (v == "right") align_ = 2;
-          else if (v == "center") align_ = 1;
+          if (v == "left")
+            align_ = 0;
+          else if (v == "right")
+            align_ = 2;
+          else if (v == "center")
+            align_ = 1;
           else {
             fail("align is left, center or right, not '" + value + "'");
             align_ = 1;
@@ -309,7 +319,8 @@ Line Parser::ParseLine(std::string_view raw, int number, std::vector<Error> *err
             } else if (Digits(item) && item.size() <= 3) {
               const int n = std::stoi(item);
               const bool moduleWidth = n >= 2 && n <= 4, height = n >= 24 && n <= 240, cell = n >= 3 && n <= 8;
-              if (!moduleWidth && !height && !cell) fail("option " + item + " is no module width (2-4), height (24-240) or cell size (3-8)");
+              if (!moduleWidth && !height && !cell)
+                fail("option " + item + " is no module width (2-4), height (24-240) or cell size (3-8)");
               if (moduleWidth && !sized) o.width = n, sized = true;
               if (height && !tall) o.height = n, tall = true;
               if (cell && !celled) o.cell = n, celled = true;

@@ -8,7 +8,11 @@ std::u32string DecodeUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
-    int length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    int length = b < 0x80                 ? 1
+                 : b >= 0xC2 && b <= 0xDF ? 2
+                 : b >= 0xE0 && b <= 0xEF ? 3
+                 : b >= 0xF0 && b <= 0xF4 ? 4
+                                          : 0;
     char32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
     bool valid = length > 0 && i + size_t(length) <= text.size();
     for (int k = 1; valid && k < length; ++k) {
@@ -54,6 +58,20 @@ std::string EncodeUtf8(std::u32string_view text) {
   out.reserve(text.size());
   for (char32_t cp : text) AppendUtf8(&out, cp);
   return out;
+}
+
+std::u16string EncodeUtf16(std::u32string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size() + 1);
+  for (char32_t c : text) {
+    if (c >= 0x10000) {
+      wide.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+      wide.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      wide.push_back(char16_t(c));
+    }
+  }
+  return wide;
 }
 
 }  // namespace rwcli

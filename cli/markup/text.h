@@ -11,6 +11,8 @@ namespace rwcli {
 std::u32string DecodeUtf8(std::string_view text);
 void AppendUtf8(std::string *out, char32_t cp);
 std::string EncodeUtf8(std::u32string_view text);
+// UTF-16 as the SDK's wide-text functions take it, zero-terminated.
+std::u16string EncodeUtf16(std::u32string_view text);
 
 // Cells a character takes in the printer's UTF-8 mode: below U+0100 and
 // the half-width katakana one cell, everything else (CJK, symbols) two.

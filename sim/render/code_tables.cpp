@@ -17,9 +17,9 @@ constexpr std::array<char32_t, 128> MakeKatakana() {
   for (int i = 0; i < 32; ++i) t[std::size_t(i)] = graphics[i];
   t[0x20] = U' ';
   for (int b = 0xA1; b <= 0xDF; ++b) t[std::size_t(b - 0x80)] = char32_t(0xFF61 + (b - 0xA1));
-  const char32_t upper[32] = {U'═', U'╞', U'╪', U'╡', U'◢', U'◣', U'◥', U'◤', U'♠', U'♥', U'♦',
-                              U'♣', U'●', U'○', U'╱', U'╲', U'╳', U'円', U'年', U'月', U'日', U'時',
-                              U'分', U'秒', U'〒', U'市', U'区', U'町', U'村', U'人', U'▓', U' '};
+  const char32_t upper[32] = {U'═',  U'╞',  U'╪',  U'╡',  U'◢',  U'◣',  U'◥',  U'◤',  U'♠',  U'♥',  U'♦',
+                              U'♣',  U'●',  U'○',  U'╱',  U'╲',  U'╳',  U'円', U'年', U'月', U'日', U'時',
+                              U'分', U'秒', U'〒', U'市', U'区', U'町', U'村', U'人', U'▓',  U' '};
   for (int i = 0; i < 32; ++i) t[std::size_t(0x60 + i)] = upper[i];
   return t;
 }

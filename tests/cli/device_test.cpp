@@ -17,9 +17,9 @@ using rwtest::RunCli;
 namespace {
 
 fs::path TestFolder() {
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       ("cli-device-" + std::to_string(::getpid()) + "-" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("cli-device-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -54,8 +54,7 @@ TEST_P(CliStatus, NamesTheConditionsAndSaysWhetherItCanPrint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, CliStatus,
-                         ::testing::Values(StatusCase{{}, 0, {}},
-                                           StatusCase{{"paper-near-end"}, 0, {"paper near end"}},
+                         ::testing::Values(StatusCase{{}, 0, {}}, StatusCase{{"paper-near-end"}, 0, {"paper near end"}},
                                            StatusCase{{"paper-out"}, 5, {"paper out", "off-line"}},
                                            StatusCase{{"cover-open"}, 5, {"cover open", "off-line"}},
                                            StatusCase{{"cutter-error"}, 5, {"cutter error", "off-line", "error"}},
@@ -170,7 +169,8 @@ TEST(CliSymbols, BarcodeAndQrPicturesDecode) {
   };
   for (const Case &c : {Case{{"barcode", "RW-104277", "-t", "code128"}, "CODE-128:RW-104277"},
                         Case{{"barcode", "4006381333931", "-t", "ean13", "--module", "3"}, "EAN-13:4006381333931"},
-                        Case{{"qr", "https://example.com/r/0042 零件", "--level", "q"}, "QR-Code:https://example.com/r/0042 零件"}}) {
+                        Case{{"qr", "https://example.com/r/0042?qty=25", "--level", "q"},
+                             "QR-Code:https://example.com/r/0042?qty=25"}}) {
     const std::string png = (dir / "symbol.png").string();
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-o", png});

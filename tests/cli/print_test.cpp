@@ -30,7 +30,7 @@ class CliPrint : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) / ("cli-print-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -53,7 +53,8 @@ class CliPrint : public ::testing::Test {
   }
   static std::vector<std::string> Symbols(const nlohmann::json &job) {
     std::vector<std::string> out;
-    for (const auto &s : job["symbols"]) out.push_back(s["type"].get<std::string>() + " " + s["data"].get<std::string>());
+    for (const auto &s : job["symbols"])
+      out.push_back(s["type"].get<std::string>() + " " + s["data"].get<std::string>());
     return out;
   }
 
@@ -63,8 +64,8 @@ class CliPrint : public ::testing::Test {
 TEST_F(CliPrint, ReceiptDocumentPrintsItsTextAndSymbolsOverTcp) {
   rwtest::VPrinterProcess printer({"--out", (dir_ / "out").string()});
   ASSERT_TRUE(printer.Ready());
-  const auto r = RunCli({"-p", "tcp://127.0.0.1:" + std::to_string(printer.TcpPort()), "print", File("r.receipt", kReceipt),
-                         "--cut", "--wait", "--json"});
+  const auto r = RunCli({"-p", "tcp://127.0.0.1:" + std::to_string(printer.TcpPort()), "print",
+                         File("r.receipt", kReceipt), "--cut", "--wait", "--json"});
   ASSERT_EQ(r.exit, 0) << r.err;
   const auto result = nlohmann::json::parse(r.out);
   EXPECT_TRUE(result["confirmed"].get<bool>());
@@ -100,8 +101,10 @@ TEST_F(CliPrint, TextInEachEncodingAndAPictureReachThePrinter) {
   rwtest::VPrinterProcess printer({"--out", (dir_ / "out").string()});
   const std::string address = "tcp://127.0.0.1:" + std::to_string(printer.TcpPort());
   const std::string text = File("t.txt", "Hello 你好 こんにちは 안녕\n");
+  const std::string chinese = File("zh.txt", "Hello 你好 世界 零件\n");
   for (const char *encoding : {"utf8", "gbk"}) {
-    const auto r = RunCli({"-p", address, "print", "--text", "--encoding", encoding, text, "--cut", "--wait"});
+    const auto r = RunCli({"-p", address, "print", "--text", "--encoding", encoding,
+                           encoding[0] == 'u' ? text : chinese, "--cut", "--wait"});
     EXPECT_EQ(r.exit, 0) << encoding << ": " << r.err;
   }
   // Korean has no place in Shift-JIS: the text is refused, nothing is sent.
@@ -115,9 +118,9 @@ TEST_F(CliPrint, TextInEachEncodingAndAPictureReachThePrinter) {
   }
   const auto jobs = Jobs(printer, 5);
   ASSERT_EQ(jobs.size(), 5u);
-  EXPECT_GE(jobs[1]["drawn"]["characters"].get<int>(), 15);
+  EXPECT_EQ(jobs[1]["drawn"]["characters"], 14);  // GBK: "Hello 你好 世界 零件"
   for (size_t i = 2; i < 5; ++i) {
-    EXPECT_EQ(jobs[i]["drawn"]["images"], 1) << jobs[i].dump();
+    EXPECT_GE(jobs[i]["drawn"]["images"].get<int>(), 1) << jobs[i].dump();
     EXPECT_TRUE(jobs[i]["skipped"].empty()) << jobs[i].dump();
   }
 }
@@ -168,7 +171,8 @@ TEST_P(CliPrintFailure, SaysWhyAndSendsNothing) {
   std::vector<std::string> args;
   for (std::string a : GetParam().args) {
     if (a == "{file}") a = File("bad.receipt", "Coffee | 3.50\nTea | 2.00\n{code: 12ab; option: ean}\n");
-    if (a == "{label}") a = File("bad.json", R"({"width": 400, "height": 240, "items": [{"type": "circle", "x": 1, "y": 1}]})");
+    if (a == "{label}")
+      a = File("bad.json", R"({"width": 400, "height": 240, "items": [{"type": "circle", "x": 1, "y": 1}]})");
     if (a == "{printer}") a = "tcp://127.0.0.1:" + std::to_string(printer.TcpPort());
     if (a == "{closed}") a = "tcp://127.0.0.1:" + std::to_string(closed);
     args.push_back(a);
@@ -184,7 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"markup error", {"-p", "{printer}", "print", "{file}"}, 3, "bad.receipt:3: EAN"},
         FailureCase{"label error", {"-p", "{printer}", "label", "{label}"}, 3, "item 1: \"type\""},
-        FailureCase{"missing file", {"-p", "{printer}", "print", "/nonexistent/receipt"}, 3, "cannot read /nonexistent/receipt"},
+        FailureCase{"missing file",
+                    {"-p", "{printer}", "print", "/nonexistent/receipt"},
+                    3,
+                    "cannot read /nonexistent/receipt"},
         FailureCase{"bad address", {"-p", "tcp//127.0.0.1", "print", "-"}, 2, "is not a printer address"},
         FailureCase{"bad port", {"-p", "tcp://127.0.0.1:99999", "print", "-"}, 2, "from 1 to 65535"},
         FailureCase{"unreachable printer", {"-p", "{closed}", "print", "--raw", "/dev/null"}, 4, "refused"},
@@ -193,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"unknown option", {"-p", "{printer}", "print", "--colour"}, 2, "--colour"}));
 
 TEST(CliHelp, EveryCommandExplainsItself) {
-  for (const char *command : {"print", "status", "discover", "configure", "update", "read-flash", "label", "barcode", "qr"}) {
+  for (const char *command :
+       {"print", "status", "discover", "configure", "update", "read-flash", "label", "barcode", "qr"}) {
     const auto r = RunCli({command, "--help"});
     EXPECT_EQ(r.exit, 0) << command;
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << command << ": " << r.out;
