@@ -57,15 +57,16 @@ PreviewPrinter::PreviewPrinter(const std::string &folder) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // Ctrl-C is ours to handle: the printer ends when we tell it.
+  // The printer stays in our process group, so that Ctrl-C on the
+  // terminal ends it with us; it starts with SIGTERM at its default.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGINT);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   const std::string out = fs::absolute(folder).string();
   std::vector<std::string> args = {binary, "--tcp", "127.0.0.1:0", "--out", out};
   std::vector<char *> argv;

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -158,12 +159,17 @@ void PrinterSink::Image(std::string_view png) {
                                           (rgba ? "it has more than 2^25 dots" : stbi_failure_reason())};
     return;
   }
+  static const std::array<uint8_t, 256> kGamma = [] {
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) table[size_t(v)] = uint8_t(std::lround(255.0 * std::pow(v / 255.0, 1 / 1.8)));
+    return table;
+  }();
   std::vector<uint8_t> grey(size_t(width) * size_t(height));
   for (size_t i = 0; i < grey.size(); ++i) {
     const stbi_uc *p = rgba.get() + 4 * i;
-    const double luminance = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
-    const double onPaper = 255.0 - (255.0 - luminance) * p[3] / 255.0;
-    grey[i] = uint8_t(std::lround(255.0 * std::pow(onPaper / 255.0, 1 / 1.8)));
+    const unsigned luminance = (299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u;
+    const unsigned onPaper = 255u - ((255u - luminance) * p[3] + 127u) / 255u;
+    grey[i] = kGamma[onPaper];
   }
   Check(JX_Pos_PrintRasterImageFromPixels(handle_, grey.data(), int(grey.size()), width, height, width,
                                           ROLLWISE_PIXEL_FORMAT_GREY, ROLLWISE_BINARIZE_ERROR_DIFFUSION,
