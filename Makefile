@@ -15,7 +15,7 @@ first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TEST
   -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF -DROLLWISE_BUILD_PRINTER_APP=OFF)
 demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
 
-.PHONY: all deps build run flashdesk printer-app test bench test-asan test-tsan fuzz install uninstall docs package clean
+.PHONY: all deps build run cli flashdesk printer-app test bench test-asan test-tsan fuzz install uninstall docs package clean
 
 all: build
 
@@ -23,9 +23,9 @@ deps:
 	@scripts/install-deps
 
 build:
-	@scripts/install-deps run tool test bench printer-app python docs package
+	@scripts/install-deps run tool cli test bench printer-app python docs package
 	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON \
-	  -DROLLWISE_BUILD_PRINTER_APP=ON >/dev/null
+	  -DROLLWISE_BUILD_PRINTER_APP=ON -DROLLWISE_BUILD_CLI=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run:
@@ -34,6 +34,11 @@ run:
 	  && cmake --build $(BUILD) -j $(JOBS) --target $(demo_targets) \
 	  && scripts/run-demo $(BUILD) \
 	  && echo "make run took $$(( $$(date +%s) - start )) s"
+
+cli:
+	@scripts/install-deps run cli
+	@$(configure) $(first_time_off) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rollwise_cli rollwise-vprinter
 
 flashdesk:
 	@scripts/install-deps run tool display
@@ -51,19 +56,19 @@ test: build
 	scripts/run-tests $(BUILD)
 
 bench:
-	@scripts/install-deps run tool bench js printer-app
+	@scripts/install-deps run tool cli bench js printer-app
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DROLLWISE_BUILD_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build build-release -j $(JOBS)
 	scripts/run-bench build-release
 
 test-asan:
-	@scripts/install-deps run tool test printer-app
+	@scripts/install-deps run tool cli test printer-app
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=address -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	scripts/run-tests build-asan
 
 test-tsan:
-	@scripts/install-deps run tool test printer-app
+	@scripts/install-deps run tool cli test printer-app
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROLLWISE_SANITIZE=thread -DROLLWISE_BUILD_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" scripts/run-tests build-tsan
@@ -76,7 +81,7 @@ fuzz:
 	scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 install:
-	@scripts/install-deps run tool
+	@scripts/install-deps run tool cli
 	@$(configure) $(first_time_off) -DROLLWISE_BUILD_TOOL=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target installables
 	cmake --install $(BUILD) --strip

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include "base/byte_order.h"
+#include "sim/render/code_tables.h"
 
 namespace rwsim {
 namespace {
@@ -80,21 +81,6 @@ int DoubleByteLength(MultiByteEncoding encoding, const uint8_t *p, size_t n) {
   }
 }
 
-const char *CodeTableName(int table) {
-  switch (table) {
-    case 1: return "JIS_X0201";
-    case 2: return "CP850";
-    case 3: return "CP860";
-    case 4: return "CP863";
-    case 5: return "CP865";
-    case 16: return "CP1252";
-    case 17: return "CP866";
-    case 18: return "CP852";
-    case 19: return "CP858";
-    default: return "CP437";
-  }
-}
-
 }  // namespace
 
 bool EncodingFromNumber(int number, MultiByteEncoding *encoding) {
@@ -162,7 +148,8 @@ DecodedChar TextDecoder::DecodeMultiByte(const uint8_t *p, size_t n, MultiByteEn
 
 char32_t TextDecoder::DecodeCodePage(uint8_t byte, int codeTable) {
   if (byte < 0x80) return byte;
-  const char *name = CodeTableName(codeTable);
+  if (const auto *own = OwnCodeTable(codeTable)) return (*own)[size_t(byte - 0x80)];
+  const char *name = CodeTableIconvName(codeTable);
   auto it = codeTables_.find(name);
   if (it == codeTables_.end()) {
     std::array<char32_t, 128> table{};

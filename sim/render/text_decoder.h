@@ -1,6 +1,6 @@
 // Turns the bytes of printed text into characters: the multi-byte
-// encodings of the printer's multi-byte (Kanji) mode and the single-byte
-// code pages, both through iconv.
+// encodings of the printer's multi-byte (Kanji) mode through iconv, and
+// the single-byte code tables of code_tables.h.
 #pragma once
 
 #include <array>

@@ -5,7 +5,7 @@ they print with the output the README shows after them.
     readme_blocks.py README BUILD [--list]
 
 Each ```sh block runs in a folder of its own where `build` is the build
-folder and `docs`, `scripts` and `examples` are the source tree's, with
+folder and `docs`, `scripts`, `examples` and `tests` are the source tree's, with
 /tmp/ standing for a temporary folder of the run. It runs inside a private
 network namespace (scripts/netns-run), so the fixed ports the README uses
 never meet another program's. A ```text block right after it is the
@@ -96,7 +96,7 @@ def matches(expected, actual):
 def stage(source, build):
     work = tempfile.mkdtemp(prefix="readme.", dir=os.environ.get("TEST_TMPDIR"))
     os.symlink(os.path.abspath(build), os.path.join(work, "build"))
-    for name in ("docs", "scripts", "examples"):
+    for name in ("docs", "scripts", "examples", "tests"):
         os.symlink(os.path.join(source, name), os.path.join(work, name))
     os.mkdir(os.path.join(work, "tmp"))
     return work
