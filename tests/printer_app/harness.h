@@ -86,6 +86,9 @@ bool WriteJpeg(const std::string &path, const Grey &picture);
 // A one-page grey PWG raster at 203 dpi; rows past the picture, up to
 // `rows` (0: none), are white.
 bool WritePwgRaster(const std::string &path, const Grey &picture, unsigned rows = 0);
+// A PDF file of these objects, numbered from 1 in order (object 1 the
+// catalogue), with its cross-reference table and trailer.
+std::string PdfOfObjects(const std::vector<std::string> &objects);
 
 // A page of the application's web interface: its HTTP status and body.
 std::pair<int, std::string> HttpGet(int port, const std::string &path);
