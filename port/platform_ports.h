@@ -27,6 +27,25 @@ struct DeviceOpen {
   std::string devicePath;      // the device the name led to
 };
 
+// Opens a device port class of the platform's by name, with its log
+// directory when one is given: the one way both platforms fill DeviceOpen.
+template <class Port>
+DeviceOpen OpenNamedDevice(const std::string &name, const std::optional<std::string> &logDirectory) {
+  auto port = std::make_unique<Port>();
+  if (logDirectory) port->SetLogDirectory(logDirectory->c_str());
+  DeviceOpen result;
+  if (!port->OpenDefault(name.c_str())) {
+    result.failure = port->OpenFailure();
+    return result;
+  }
+  if constexpr (requires { port->DevicePath(); })
+    result.devicePath = port->DevicePath();
+  else
+    result.devicePath = name;
+  result.port = std::move(port);
+  return result;
+}
+
 // The three ways a USB printer name is tried: as the device path of a
 // printer interface, as "VID:0x....,PID:0x...." identifiers, and as a
 // product string with its serial number.

@@ -16,26 +16,6 @@
 #include "port/posix/usb_vid_pid_io_posix.h"
 
 namespace rw {
-namespace {
-
-template <class Port>
-DeviceOpen OpenNamed(const std::string &name, const std::optional<std::string> &logDirectory) {
-  auto port = std::make_unique<Port>();
-  if (logDirectory) port->SetLogDirectory(logDirectory->c_str());
-  DeviceOpen result;
-  if (!port->OpenDefault(name.c_str())) {
-    result.failure = port->OpenFailure();
-    return result;
-  }
-  if constexpr (requires { port->DevicePath(); })
-    result.devicePath = port->DevicePath();
-  else
-    result.devicePath = name;
-  result.port = std::move(port);
-  return result;
-}
-
-}  // namespace
 
 std::unique_ptr<VqTcpClientIO> NewTcpClientIO() { return std::make_unique<VqTcpClientIO_posix>(); }
 std::unique_ptr<VqUdpClientIO> NewUdpClientIO() { return std::make_unique<VqUdpClientIO_posix>(); }
@@ -43,15 +23,15 @@ std::unique_ptr<VqComIO> NewComIO() { return std::make_unique<VqComIO_posix>(); 
 
 DeviceOpen OpenUsbDevice(UsbOpenWay way, const std::string &name, const std::optional<std::string> &logDirectory) {
   switch (way) {
-    case UsbOpenWay::kByPath: return OpenNamed<VqUsbIO_posix>(name, logDirectory);
-    case UsbOpenWay::kByIdentifiers: return OpenNamed<VqUsbBaseOnVidPidIO_posix>(name, logDirectory);
+    case UsbOpenWay::kByPath: return OpenNamedDevice<VqUsbIO_posix>(name, logDirectory);
+    case UsbOpenWay::kByIdentifiers: return OpenNamedDevice<VqUsbBaseOnVidPidIO_posix>(name, logDirectory);
     case UsbOpenWay::kByProduct: break;
   }
-  return OpenNamed<VqUsbProductSerialNumberIO_posix>(name, logDirectory);
+  return OpenNamedDevice<VqUsbProductSerialNumberIO_posix>(name, logDirectory);
 }
 
 DeviceOpen OpenLptDevice(const char *name) {
-  return OpenNamed<VqLptIO_posix>(name ? name : "", std::nullopt);
+  return OpenNamedDevice<VqLptIO_posix>(name ? name : "", std::nullopt);
 }
 
 std::unique_ptr<VqEnumerator> NewComEnumerator() { return std::make_unique<VqComEnumerator_posix>(); }

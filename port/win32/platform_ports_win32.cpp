@@ -10,26 +10,6 @@
 #include "port/win32/usb_printer_list_win32.h"
 
 namespace rw {
-namespace {
-
-template <class Port>
-DeviceOpen OpenNamed(const std::string &name, const std::optional<std::string> &logDirectory) {
-  auto port = std::make_unique<Port>();
-  if (logDirectory) port->SetLogDirectory(logDirectory->c_str());
-  DeviceOpen result;
-  if (!port->OpenDefault(name.c_str())) {
-    result.failure = port->OpenFailure();
-    return result;
-  }
-  if constexpr (requires { port->DevicePath(); })
-    result.devicePath = port->DevicePath();
-  else
-    result.devicePath = name;
-  result.port = std::move(port);
-  return result;
-}
-
-}  // namespace
 
 std::unique_ptr<VqTcpClientIO> NewTcpClientIO() { return std::make_unique<VqTcpClientIO_win32>(); }
 std::unique_ptr<VqUdpClientIO> NewUdpClientIO() { return std::make_unique<VqUdpClientIO_win32>(); }
@@ -37,14 +17,14 @@ std::unique_ptr<VqComIO> NewComIO() { return std::make_unique<VqComIO_win32>(); 
 
 DeviceOpen OpenUsbDevice(UsbOpenWay way, const std::string &name, const std::optional<std::string> &logDirectory) {
   switch (way) {
-    case UsbOpenWay::kByPath: return OpenNamed<VqUsbIO_win32>(name, logDirectory);
-    case UsbOpenWay::kByIdentifiers: return OpenNamed<VqUsbBaseOnVidPidIO_win32>(name, logDirectory);
+    case UsbOpenWay::kByPath: return OpenNamedDevice<VqUsbIO_win32>(name, logDirectory);
+    case UsbOpenWay::kByIdentifiers: return OpenNamedDevice<VqUsbBaseOnVidPidIO_win32>(name, logDirectory);
     case UsbOpenWay::kByProduct: break;
   }
-  return OpenNamed<VqUsbProductSerialNumberIO_win32>(name, logDirectory);
+  return OpenNamedDevice<VqUsbProductSerialNumberIO_win32>(name, logDirectory);
 }
 
-DeviceOpen OpenLptDevice(const char *name) { return OpenNamed<VqLptIO_win32>(name ? name : "", std::nullopt); }
+DeviceOpen OpenLptDevice(const char *name) { return OpenNamedDevice<VqLptIO_win32>(name ? name : "", std::nullopt); }
 
 std::unique_ptr<VqEnumerator> NewComEnumerator() { return std::make_unique<VqComEnumerator_win32>(); }
 std::unique_ptr<VqEnumerator> NewLptEnumerator() { return std::make_unique<VqLptEnumerator_win32>(); }
