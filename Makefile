@@ -26,7 +26,7 @@ deps:
 	@scripts/install-deps
 
 build:
-	@scripts/install-deps run tool cli test bench printer-app python docs package
+	@scripts/install-deps run tool cli test bench js printer-app python docs package
 	@$(configure) -DROLLWISE_BUILD_TESTS=ON -DROLLWISE_BUILD_BENCH=ON -DROLLWISE_BUILD_TOOL=ON \
 	  -DROLLWISE_BUILD_PRINTER_APP=ON -DROLLWISE_BUILD_CLI=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)

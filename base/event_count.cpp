@@ -17,6 +17,7 @@ void EventCount::Notify() {
 }
 
 void EventCount::Wake() {
+  WakeCountSleepers();
   { std::lock_guard lock(mutex_); }
   changed_.notify_all();
 }
@@ -34,9 +35,23 @@ bool EventCount::WaitUntil(uint32_t seen, MonoTime until, std::chrono::microseco
 }
 
 bool EventCount::SleepUntil(uint32_t seen, MonoTime until) {
+  // Counted before the look at the count, so a Notify after the look
+  // either finds this sleeper or changed the count it sleeps on.
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  bool changed;
+  if (until != MonoTime::max() && clock_detail::manual.load(std::memory_order_acquire)) {
+    changed = SleepOnCondition(seen, until);
+  } else {
+    SleepOnCount(seen, until);
+    changed = Current() != seen;
+  }
+  sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+  return changed;
+}
+
+bool EventCount::SleepOnCondition(uint32_t seen, MonoTime until) {
   const bool timed = until != MonoTime::max();
   const bool manual = timed && clock_detail::manual.load(std::memory_order_acquire);
-  sleepers_.fetch_add(1, std::memory_order_seq_cst);
   const uint64_t entry = manual ? ManualClock::Enter(this, until) : 0;
   bool changed = false;
   {
@@ -60,7 +75,6 @@ bool EventCount::SleepUntil(uint32_t seen, MonoTime until) {
     }
   }
   if (manual) ManualClock::Leave(entry);
-  sleepers_.fetch_sub(1, std::memory_order_seq_cst);
   return changed;
 }
 

@@ -51,6 +51,15 @@ class EventCount {
 
  private:
   bool SleepUntil(uint32_t seen, MonoTime until);
+  // Sleeps on the mutex and condition variable: on the test clock, whose
+  // moves change no count, and wherever the system has no cheaper wait.
+  bool SleepOnCondition(uint32_t seen, MonoTime until);
+  // Sleeps on the count itself where the system can (a futex on Linux:
+  // a wake costs one system call and no lock, which matters on the
+  // firmware update's path of one wake per acknowledgement), else on the
+  // condition. Returns at once if the count moved; may return early.
+  void SleepOnCount(uint32_t seen, MonoTime until);
+  void WakeCountSleepers();
 
   std::atomic<uint32_t> count_{0};
   std::atomic<int> sleepers_{0};

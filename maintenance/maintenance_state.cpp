@@ -19,7 +19,6 @@ void MaintenanceState::OnPacket(const StreamPacket &p) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(record));
   }
-  activity_.Notify();
 }
 
 void MaintenanceState::SetWorkEnabled(bool on) {

@@ -35,7 +35,8 @@ class MaintenanceState final : public PacketListener {
   // which also moves when the port closes.
   explicit MaintenanceState(EventCount &activity) : activity_(activity) {}
 
-  // On the port's worker thread: queues a reply and wakes its requester.
+  // On the port's worker thread: queues a reply. The received handler
+  // wakes the requester once the whole chunk is handled.
   void OnPacket(const StreamPacket &p) override;
 
   bool WorkEnabled() const { return workEnabled_.load(); }

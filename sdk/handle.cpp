@@ -19,7 +19,6 @@ void HandleRing::Append(const uint8_t *bytes, int count) {
       write_ = next;
     }
   }
-  activity_.Notify();
 }
 
 int HandleRing::TakeLocked(uint8_t *out, int count, int stop, bool *stopped) {

@@ -48,7 +48,9 @@ class HandleRing {
  public:
   static constexpr uint32_t kCapacity = 16384;
   explicit HandleRing(EventCount &activity);
-  // Appends what fits; a byte that finds the ring full is dropped.
+  // Appends what fits; a byte that finds the ring full is dropped. Wakes
+  // nobody: the received handler bumps the handle's event count once a
+  // whole chunk is in, so a waiter looks once, not once per run.
   void Append(const uint8_t *bytes, int count);
   // Takes up to `count` bytes, stopping after `stop` when given; waits up to
   // `timeoutMs` while `stillOpen()` holds. Always looks at least once.
@@ -69,6 +71,8 @@ class HandleRing {
 // installs one on each handle it uses. Called on the port's worker thread.
 class PacketListener {
  public:
+  // The handle's event count is bumped after the chunk that held the
+  // packet, so the listener need not wake anyone itself.
   virtual void OnPacket(const StreamPacket &packet) = 0;
 
  protected:

@@ -161,6 +161,9 @@ void OnPortReceived(const uint8_t *bytes, int count, void *token) {
     }
   }
   FramePackets(*h, bytes, count);
+  // One wake for the whole chunk: its bytes are in the ring and its
+  // maintenance packets in their queue, so a waiter finds all of it.
+  h->activity.Notify();
   GlobalEvents().received.Fire(token, bytes, count);
 }
 
