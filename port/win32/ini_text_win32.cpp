@@ -1,51 +1,81 @@
-// INI text on Windows. Debian's inih source could not be had for the cross
-// build, so this reader takes the same text the same way inih does as the
-// library uses it: "[section]" lines, "name=value" or "name:value" lines
-// with spaces trimmed, ';' and '#' comment lines, a line limit of 200
-// characters, a UTF-8 byte-order mark skipped.
+// INI text on Windows. Debian's inih source is not served for the cross
+// build, so this reader takes text the way inih (as Debian builds it) does,
+// step for step: lines of at most 199 characters (a longer one is read in
+// pieces), a UTF-8 byte-order mark skipped, ';' and '#' comment lines,
+// "[section]", "name=value" or "name:value" with spaces trimmed, inline
+// comments from a ';' after a space in a name=value line, and an indented
+// line continuing the previous name's value. tests/port/windows_ini_reader_check.cpp holds it
+// to inih's calls for a table of texts.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "port/ini_text.h"
 
 namespace rw {
 namespace {
 
-constexpr size_t kMaxLine = 200;  // inih's default INI_MAX_LINE
+constexpr size_t kMaxLine = 200;  // inih's INI_MAX_LINE, its line buffer
+constexpr size_t kMaxName = 50;   // inih's MAX_NAME, the remembered name's buffer
 
-std::string Trimmed(std::string_view text) {
-  const char *space = " \t\r\n\f\v";
-  const size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(space);
-  return std::string(text.substr(first, last - first + 1));
+bool Space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string_view LeftTrimmed(std::string_view s) {
+  while (!s.empty() && Space(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view RightTrimmed(std::string_view s) {
+  while (!s.empty() && Space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Where the first of `chars` (any of them; none: only a comment) or an
+// inline comment (';' after a space) starts, or the end.
+size_t CharsOrComment(std::string_view s, const char *chars) {
+  bool afterSpace = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (chars != nullptr && std::strchr(chars, s[i]) != nullptr) return i;
+    if (afterSpace && s[i] == ';') return i;
+    afterSpace = Space(s[i]);
+  }
+  return s.size();
 }
 
 }  // namespace
 
 void ParseIniText(const std::string &text, const IniValueFunction &onValue) {
-  std::string_view rest(text.data(), text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-  std::string section;
-  while (!rest.empty()) {
-    // Lines longer than the reader's buffer are read in pieces, as inih does.
-    size_t end = rest.find('\n');
-    size_t take = end == std::string_view::npos ? rest.size() : end + 1;
-    if (take > kMaxLine - 1) take = kMaxLine - 1;
-    const std::string line = Trimmed(rest.substr(0, take));
+  std::string_view rest(text.data(), std::min(text.find('\0'), text.size()));
+  std::string section, previousName;
+  for (bool first = true; !rest.empty(); first = false) {
+    // One buffer's worth: through the line end, or as much as fits.
+    const size_t end = rest.find('\n');
+    const size_t take = std::min(end == std::string_view::npos ? rest.size() : end + 1, kMaxLine - 1);
+    std::string_view line = rest.substr(0, take);
     rest.remove_prefix(take);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line[0] == '[') {
-      const size_t close = line.find(']');
-      if (close != std::string::npos) section = line.substr(1, close - 1);
-      continue;
+    if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    const std::string_view start = LeftTrimmed(RightTrimmed(line));
+    const bool indented = !start.empty() && start.data() > line.data();
+    if (!start.empty() && (start.front() == ';' || start.front() == '#')) continue;
+    if (!previousName.empty() && indented) {
+      // A continuation keeps its inline comment, as inih does.
+      onValue(section.c_str(), previousName.c_str(), std::string(start).c_str());
+    } else if (!start.empty() && start.front() == '[') {
+      const size_t close = CharsOrComment(start.substr(1), "]");
+      if (close < start.size() - 1 && start[1 + close] == ']') {
+        section = std::string(start.substr(1, close)).substr(0, kMaxName - 1);
+        previousName.clear();
+      }
+    } else if (!start.empty()) {
+      const size_t separator = CharsOrComment(start, "=:");
+      if (separator == start.size() || (start[separator] != '=' && start[separator] != ':')) continue;
+      const std::string name(RightTrimmed(start.substr(0, separator)));
+      std::string_view value = start.substr(separator + 1);
+      value = RightTrimmed(LeftTrimmed(value.substr(0, CharsOrComment(value, nullptr))));
+      previousName = name.substr(0, kMaxName - 1);
+      onValue(section.c_str(), name.c_str(), std::string(value).c_str());
     }
-    const size_t separator = line.find_first_of("=:");
-    if (separator == std::string::npos) continue;
-    std::string name = Trimmed(std::string_view(line).substr(0, separator));
-    std::string value = Trimmed(std::string_view(line).substr(separator + 1));
-    // An inline comment starts at " ;".
-    if (size_t comment = value.find(" ;"); comment != std::string::npos) value = Trimmed(value.substr(0, comment));
-    onValue(section.c_str(), name.c_str(), value.c_str());
   }
 }
 
