@@ -15,7 +15,10 @@ first_time_off = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DROLLWISE_BUILD_TEST
   -DROLLWISE_BUILD_BENCH=OFF -DROLLWISE_BUILD_TOOL=OFF -DROLLWISE_BUILD_PRINTER_APP=OFF)
 demo_targets = rollwise rollwise-vprinter receipt_tcp update_firmware
 
-.PHONY: all deps build run cli flashdesk printer-app test bench test-asan test-tsan fuzz install uninstall docs package clean
+# The Windows DLLs (scripts/build-windows): builds, third-party cache, zips.
+WIN_BUILD  ?= build-windows
+
+.PHONY: all deps build run cli flashdesk printer-app test test-windows windows bench test-asan test-tsan fuzz install uninstall docs package clean
 
 all: build
 
@@ -54,6 +57,23 @@ printer-app:
 
 test: build
 	scripts/run-tests $(BUILD)
+	@$(MAKE) --no-print-directory test-windows
+
+# rollwise.dll for 32-bit and 64-bit Windows, and a zip of each.
+windows:
+	@scripts/install-deps windows
+	scripts/build-windows $(WIN_BUILD) $(if $(wildcard $(BUILD)/sim/rollwise-vprinter),$(abspath $(BUILD)))
+
+# The Windows suite under Wine against the Linux virtual printer (x86_64),
+# and the static checks of both DLLs.
+test-windows:
+	@scripts/install-deps run windows
+	@$(configure) $(first_time_off) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target rollwise-vprinter rollwise
+	@start=$$(date +%s) \
+	  && scripts/build-windows $(WIN_BUILD) $(abspath $(BUILD)) \
+	  && scripts/run-tests $(WIN_BUILD)/x86_64 && scripts/run-tests $(WIN_BUILD)/i686 \
+	  && echo "make test-windows took $$(( $$(date +%s) - start )) s"
 
 bench:
 	@scripts/install-deps run tool cli bench js printer-app
@@ -106,4 +126,4 @@ package:
 	@ls $(BUILD)/packages/*.deb
 
 clean:
-	rm -rf build build-release build-asan build-tsan build-fuzz
+	rm -rf build build-release build-asan build-tsan build-fuzz $(WIN_BUILD)

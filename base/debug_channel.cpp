@@ -43,12 +43,15 @@ bool EnvironmentEnabled() {
   return enabled;
 }
 
+std::atomic<void (*)(const char *)> systemOutput{nullptr};
+
 void ToStandardError(LogLevel, const char *line) {
   if (EnvironmentEnabled()) std::fputs(line, stderr);
 }
 
 // `line` may end in a line end, which handlers get without.
 void Emit(LogLevel level, const char *line) {
+  if (auto output = systemOutput.load(std::memory_order_acquire)) output(line);
   HandlerSlot &slot = Slot();
   if (!slot.set.load(std::memory_order_acquire) || inHandler) {
     ToStandardError(level, line);
@@ -80,7 +83,10 @@ void EmitFormatted(LogLevel level, const char *format, va_list args) {
 
 }  // namespace
 
-bool DebugEnabled() { return EnvironmentEnabled() || Slot().set.load(std::memory_order_acquire); }
+bool DebugEnabled() {
+  return EnvironmentEnabled() || Slot().set.load(std::memory_order_acquire) ||
+         systemOutput.load(std::memory_order_relaxed) != nullptr;
+}
 
 void DebugLog(LogLevel level, const char *format, ...) {
   if (!DebugEnabled()) return;
@@ -101,6 +107,8 @@ void DebugPrint(const char *format, ...) {
 void DebugText(const char *text) {
   if (DebugEnabled() && text) Emit(LogLevel::kDebug, text);
 }
+
+void SetSystemDebugOutput(void (*output)(const char *line)) { systemOutput.store(output, std::memory_order_release); }
 
 }  // namespace rw
 

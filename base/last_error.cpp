@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "base/debug_channel.h"
 
@@ -61,8 +63,15 @@ int LastErrorCode() noexcept { return last.code; }
 unsigned ReasonCount() noexcept { return recorded; }
 
 const char *SystemReason(int error) noexcept {
-  // The GNU strerror_r returns its text, which may or may not be the buffer.
-  return strerror_r(error, systemReason, sizeof systemReason);
+  // The standard library's words for an errno value are the C library's
+  // own, on every system, and safe on any thread.
+  try {
+    const std::string text = std::generic_category().message(error);
+    std::snprintf(systemReason, sizeof systemReason, "%s", text.c_str());
+  } catch (...) {
+    std::snprintf(systemReason, sizeof systemReason, "error %d", error);
+  }
+  return systemReason;
 }
 
 CallScope::CallScope() noexcept {

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "base/printf_format.h"
 #include "rollwise.h"  // the ROLLWISE_E_ codes
 
 namespace rw {
@@ -16,18 +17,18 @@ namespace rw {
 void ClearLastError() noexcept;
 // Records the reason. Inside a call it is logged (at warning level) once,
 // when the call returns; elsewhere at once.
-void SetLastError(int code, const char *format, ...) noexcept __attribute__((format(printf, 2, 3)));
+void SetLastError(int code, const char *format, ...) noexcept __attribute__((format(ROLLWISE_PRINTF, 2, 3)));
 // As SetLastError, for functions that take a format of their own.
-void SetLastErrorV(int code, const char *format, va_list args) noexcept __attribute__((format(printf, 2, 0)));
+void SetLastErrorV(int code, const char *format, va_list args) noexcept __attribute__((format(ROLLWISE_PRINTF, 2, 0)));
 // As SetLastError, but keeps a reason recorded earlier in this call.
-void SetLastErrorIfNone(int code, const char *format, ...) noexcept __attribute__((format(printf, 2, 3)));
+void SetLastErrorIfNone(int code, const char *format, ...) noexcept __attribute__((format(ROLLWISE_PRINTF, 2, 3)));
 int LastErrorCode() noexcept;
 // How many reasons this thread has recorded so far: two readings tell
 // whether the code between them recorded one (a general reason is then
 // added only where the specific code found none).
 unsigned ReasonCount() noexcept;
 
-// The operating system's text for an errno value, safe on any thread.
+// The C library's text for an errno value, safe on any thread.
 const char *SystemReason(int error) noexcept;
 
 // The span of one exported call on this thread. The reason recorded in it

@@ -1,5 +1,5 @@
 # rollwise_layer(<name> SOURCES <.cpp...> HEADERS <.h...> [BELOW <layer...>]
-#                [PUBLIC_HEADER] [LIBRARIES <item...>])
+#                [PUBLIC_HEADER] [PLATFORM] [LIBRARIES <item...>])
 #
 # One layer of the library: the static library rollwise_<name> of its
 # sources, linked to the layers BELOW it and nothing else. Its code
@@ -9,14 +9,17 @@
 # include that climbs to a layer above therefore names a file that is not
 # there, and the build stops at that line. PUBLIC_HEADER adds the public
 # header (made from include/rollwise.h.in in the build tree), for the layers
-# that define exported functions.
+# that define exported functions. A PLATFORM layer (port/posix/, port/win32/)
+# keeps its root to itself: the layers above link its code but reach the
+# platform only through the platform-neutral headers of port/, so none of
+# them can name one platform's classes.
 #
 # Every header of the layer is also compiled once against those roots (the
 # target rollwise_<name>_headers, part of every build), so that a header no
 # source of its own layer includes cannot climb unnoticed either.
 
 function(rollwise_layer name)
-  cmake_parse_arguments(LAYER "PUBLIC_HEADER" "" "SOURCES;HEADERS;BELOW;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(LAYER "PUBLIC_HEADER;PLATFORM" "" "SOURCES;HEADERS;BELOW;LIBRARIES" ${ARGN})
   set(target rollwise_${name})
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
 
@@ -33,7 +36,11 @@ function(rollwise_layer name)
   endforeach()
 
   add_library(${target} STATIC ${LAYER_SOURCES})
-  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
+  if(LAYER_PLATFORM)
+    target_include_directories(${target} PRIVATE ${root})
+  else()
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
+  endif()
   if(LAYER_PUBLIC_HEADER)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${ROLLWISE_PUBLIC_INCLUDE_DIR}>)
     target_compile_definitions(${target} PUBLIC ROLLWISE_BUILD)
@@ -47,6 +54,7 @@ function(rollwise_layer name)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers/${name}_headers.cpp CONTENT "${probe}")
   add_library(${target}_headers OBJECT ${CMAKE_BINARY_DIR}/layers/${name}_headers.cpp)
   target_link_libraries(${target}_headers PRIVATE ${target})
+  target_include_directories(${target}_headers PRIVATE ${root})
 endfunction()
 
 # The .cpp and .h files directly in `folder`, less the paths in EXCEPT.

@@ -1,13 +1,10 @@
 // The exported long maintenance operations.
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "base/last_error.h"
 #include "maintenance/firmware_update.h"
+#include "port/system_files.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 
@@ -17,39 +14,36 @@ namespace {
 
 constexpr long long kProgramFileLimit = 256ll << 20;
 
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-
 // The whole regular file, or nothing (and why) when it is missing, empty,
 // too large or cannot be read completely.
 std::vector<uint8_t> ReadProgramFile(const char *path) {
-  std::vector<uint8_t> bytes;
   if (path == nullptr || *path == '\0') {
     SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the program file path is %s", path ? "empty" : "null");
-    return bytes;
+    return {};
   }
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rbe"));
-  if (!f) {
-    SetLastError(ROLLWISE_E_IO, "cannot open the program file %s: %s", path, SystemReason(errno));
-    return bytes;
+  WholeFile file = ReadWholeFile(path, kProgramFileLimit);
+  const char *why = file.reason.c_str();
+  switch (file.outcome) {
+    case WholeFile::kRead: return std::move(file.bytes);
+    case WholeFile::kCannotOpen:
+      SetLastError(ROLLWISE_E_IO, "cannot open the program file %s: %s", path, why);
+      break;
+    case WholeFile::kCannotExamine:
+      SetLastError(ROLLWISE_E_IO, "cannot examine the program file %s: %s", path, why);
+      break;
+    case WholeFile::kNotRegular:
+    case WholeFile::kEmpty:
+    case WholeFile::kTooLarge:
+      SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the program file %s is %s", path,
+                   file.outcome == WholeFile::kNotRegular ? "not a regular file"
+                   : file.outcome == WholeFile::kEmpty    ? "empty"
+                                                          : "larger than 256 MiB");
+      break;
+    case WholeFile::kShortRead:
+      SetLastError(ROLLWISE_E_IO, "the program file %s could not be read whole: %s", path, why);
+      break;
   }
-  struct stat st {};
-  if (fstat(fileno(f.get()), &st) != 0) {
-    SetLastError(ROLLWISE_E_IO, "cannot examine the program file %s: %s", path, SystemReason(errno));
-    return bytes;
-  }
-  if (!S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kProgramFileLimit) {
-    SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the program file %s is %s", path,
-                 !S_ISREG(st.st_mode) ? "not a regular file" : st.st_size <= 0 ? "empty" : "larger than 256 MiB");
-    return bytes;
-  }
-  bytes.resize(static_cast<size_t>(st.st_size));
-  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-    SetLastError(ROLLWISE_E_IO, "the program file %s could not be read whole: %s", path, SystemReason(errno));
-    bytes.clear();
-  }
-  return bytes;
+  return {};
 }
 
 // The buffer of `length` bytes is missing or the length negative: its

@@ -84,11 +84,10 @@ int Configure(const char *ssidText, const char *passwordText, unsigned timeoutMs
 
   VqIOUdpBroadcastHandler handler(kReceiveBufferSize);
   ProvisioningPort &port = handler.Port();
-  int error = 0;
+  std::string why;
   if (!port.OpenBroadcast("0.0.0.0", kAirkissPort, "255.255.255.255", kAirkissPort, kSocketTimeoutMs,
-                          kSocketTimeoutMs, &error)) {
-    SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot open UDP port %d for Airkiss: %s", kAirkissPort,
-                 SystemReason(error));
+                          kSocketTimeoutMs, &why)) {
+    SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot open UDP port %d for Airkiss: %s", kAirkissPort, why.c_str());
     return 0;
   }
   std::atomic<bool> announced{false};

@@ -18,7 +18,7 @@
 #include "codec/discovery_codec.h"
 #include "netprov/udp_broadcast_handler.h"
 #include "netprov/whole_second_deadline.h"
-#include "port/posix/host_ip_enumerator_posix.h"
+#include "port/platform_ports.h"
 #include "rollwise.h"
 
 namespace rw {
@@ -56,8 +56,7 @@ bool Cancelled(int *flag) {
 
 std::vector<std::string> LocalAddresses() {
   char list[kAddressListSize] = {};
-  VqHostIPEnumerator_posix enumerator;
-  const int count = enumerator.Enumerate(list, sizeof list, nullptr);
+  const int count = NewHostAddressEnumerator()->Enumerate(list, sizeof list, nullptr);
   std::vector<std::string> addresses;
   for (const char *at = list; addresses.size() < size_t(count) && *at != '\0'; at += std::strlen(at) + 1)
     addresses.emplace_back(at);
@@ -77,12 +76,12 @@ void Report(const Search &search, const Listener &listener, const uint8_t *data,
 }
 
 // Opens the handler's port from the listener's address towards `port` and
-// starts its receive thread; false (with the system's reason in `error`)
+// starts its receive thread; false (with the system's reason in `why`)
 // when either fails.
 bool Listen(const Search &search, Listener &listener, VqIOUdpBroadcastHandler &handler, uint16_t port,
-            unsigned timeoutMs, int *error) {
+            unsigned timeoutMs, std::string *why) {
   if (!handler.Port().OpenBroadcast(listener.localAddress.c_str(), 0, "255.255.255.255", port,
-                                    SendTimeout(timeoutMs), kReceiveSliceMs, error))
+                                    SendTimeout(timeoutMs), kReceiveSliceMs, why))
     return false;
   handler.SetReceiveFunction([&search, &listener](const uint8_t *data, int size, uint32_t sender, uint16_t) {
     Report(search, listener, data, size, sender);
@@ -90,7 +89,7 @@ bool Listen(const Search &search, Listener &listener, VqIOUdpBroadcastHandler &h
   });
   if (handler.Launch()) return true;
   handler.Stop();
-  *error = EAGAIN;
+  *why = SystemReason(EAGAIN);
   return false;
 }
 
@@ -102,22 +101,23 @@ void Send(VqIOUdpBroadcastHandler &handler, const std::array<uint8_t, N> &query,
 
 int Enumerate(unsigned timeoutMs, int *cancel, const Search &search) {
   std::vector<std::unique_ptr<Listener>> listeners;
-  int opened = 0, firstError = 0;
+  int opened = 0;
+  std::string firstWhy;
   std::string tried;
   for (const std::string &address : LocalAddresses()) {
     auto &l = *listeners.emplace_back(std::make_unique<Listener>(address));
     for (auto [handler, port] : {std::pair{&l.epson, kEpsonDiscoveryPort}, std::pair{&l.str, kStrDiscoveryPort}}) {
-      int error = 0;
-      if (Listen(search, l, *handler, port, timeoutMs, &error))
+      std::string why;
+      if (Listen(search, l, *handler, port, timeoutMs, &why))
         ++opened;
-      else if (firstError == 0)
-        firstError = error;
+      else if (firstWhy.empty())
+        firstWhy = why;
     }
     tried += (tried.empty() ? "" : ", ") + address;
   }
   if (opened == 0) {
     SetLastError(ROLLWISE_E_OPEN_FAILED, "no discovery port could be opened on %s: %s", tried.c_str(),
-                 SystemReason(firstError));
+                 firstWhy.c_str());
     return 0;
   }
 

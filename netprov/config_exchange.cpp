@@ -10,6 +10,7 @@
 #include "base/last_error.h"
 #include "codec/config_codec.h"
 #include "netprov/udp_broadcast_handler.h"
+#include "port/system_error.h"
 #include "rollwise.h"
 
 namespace rw {
@@ -53,11 +54,11 @@ int ExchangeConfigRequest(const ConfigTarget &t, const std::vector<uint8_t> &req
   const char *local = AnyWhenEmpty(t.localIp);
   VqIOUdpBroadcastHandler handler(kReceiveBufferSize);
   ProvisioningPort &port = handler.Port();
-  int error = 0;
+  std::string why;
   if (!port.OpenBroadcast(local, t.localPort, t.remoteIp, t.remotePort, static_cast<unsigned>(t.timeoutMs),
-                          static_cast<unsigned>(t.intervalMs), &error)) {
+                          static_cast<unsigned>(t.intervalMs), &why)) {
     SetLastError(ROLLWISE_E_OPEN_FAILED, "cannot open the configuration port on %s:%d: %s", local, t.localPort,
-                 SystemReason(error));
+                 why.c_str());
     return 0;
   }
 
@@ -79,11 +80,12 @@ int ExchangeConfigRequest(const ConfigTarget &t, const std::vector<uint8_t> &req
   const int size = static_cast<int>(request.size());
   int sent = 0;
   for (;;) {
-    errno = 0;
+    ClearSystemError();
     const int written = port.Write(request.data(), size, static_cast<unsigned>(t.timeoutMs));
     if (written < size) {
+      const int error = LastSystemError();
       SetLastError(ROLLWISE_E_IO, "cannot send the %s to %s:%d: %s", what, t.remoteIp, t.remotePort,
-                   errno != 0 ? SystemReason(errno) : "the send timed out");
+                   error != 0 ? SystemErrorText(error) : "the send timed out");
       break;
     }
     ++sent;

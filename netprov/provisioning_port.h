@@ -3,23 +3,33 @@
 // to broadcast, and sharing its port with other listeners that allow it.
 #pragma once
 
-#include "port/posix/udp_client_io_posix.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "port/socket_io.h"
 
 namespace rw {
 
-class ProvisioningPort : public VqUdpClientIO_posix {
+class ProvisioningPort {
  public:
-  // OpenNoWorker, then the reuse-address and broadcast options and both
-  // time-outs. False when the port cannot be opened; `error` then holds
-  // the system's reason (an errno value, 0 when none is known).
+  ProvisioningPort();
+  // Opens without a worker, with the address shared, broadcasts allowed and
+  // both time-outs set. False when the port cannot be opened; `why` then
+  // holds the system's reason.
   bool OpenBroadcast(const char *local, int localPort, const char *remote, int remotePort, unsigned sendTimeoutMs,
-                     unsigned receiveTimeoutMs, int *error);
+                     unsigned receiveTimeoutMs, std::string *why);
 
- protected:
-  // Linux lets sockets share a port only when every one of them allowed it
-  // before it bound, so the option goes on before the bind: an Airkiss
-  // receiver on the same machine and port 10000 must not lock us out.
-  bool Bind(const char *address, int port) override;
+  bool IsOpened() const { return io_->IsOpened(); }
+  bool IsBroken() const { return io_->IsBroken(); }
+  int Write(const uint8_t *buffer, int count, unsigned timeout) { return io_->Write(buffer, count, timeout); }
+  int RecvFrom(uint8_t *buffer, int size, uint32_t *address, uint16_t *port) {
+    return io_->RecvFrom(buffer, size, address, port);
+  }
+  void Close() { io_->Close(); }
+
+ private:
+  std::unique_ptr<VqUdpClientIO> io_;
 };
 
 }  // namespace rw

@@ -17,6 +17,9 @@ class VqEnumerator {
   virtual int Enumerate(char *buffer, int size, int *needed);
   // The same in 16-bit units; `size` and `needed` in bytes.
   virtual int EnumerateW(uint16_t *buffer, int size, int *needed);
+  // Why the last list could not be read whole ("what: the system's
+  // reason"); empty when it could.
+  virtual std::string FailureReason() const { return {}; }
 
  protected:
   virtual std::vector<std::string> Entries() = 0;

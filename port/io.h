@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/printf_format.h"
 #include "port/write_filter.h"
 #include "port/write_turn.h"
 
@@ -67,7 +68,7 @@ class VqIO {
   const char *DeviceName() const { return deviceName_; }
 
  protected:
-  void SetDeviceName(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  void SetDeviceName(const char *format, ...) __attribute__((format(ROLLWISE_PRINTF, 2, 3)));
   void SetOpened(bool v) { SetFlag(opened_, v); }
   void SetReadEnded(bool v) { SetFlag(readEnded_, v); }
   void SetBroken(bool v) { SetFlag(broken_, v); }

@@ -1,7 +1,5 @@
 #include "port/library_threads.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +11,7 @@
 
 #include "base/debug_channel.h"
 #include "base/never_destroyed.h"
+#include "port/process.h"
 
 namespace rw {
 namespace {
@@ -34,7 +33,7 @@ struct Threads {
   std::vector<std::thread> finished;
   // Threads do not survive fork: a child sets its parent's records aside
   // and has none to wait for.
-  pid_t owner = 0;
+  long owner = 0;
   std::list<std::thread> inherited;
 
   void JoinFinished() {
@@ -48,28 +47,34 @@ Threads &Tracked() {
   return threads.Get();
 }
 
+}  // namespace
+
 // Runs when the library is unloaded, and at process exit after the static
 // objects are gone, which is why everything a library thread touches is
 // never destroyed.
-__attribute__((destructor)) void DrainLibraryThreads() {
+void DrainLibraryThreads(bool joinFinished, bool threadsGone) {
   g_ending.store(true);
+  if (threadsGone) return;
   Threads &t = Tracked();
   std::unique_lock lock(t.mutex);
-  if (t.owner != ::getpid()) return;
+  if (t.owner != ProcessId()) return;
   t.changed.wait_for(lock, kDrainLimit, [&] { return t.running.empty(); });
-  t.JoinFinished();
+  if (joinFinished) {
+    t.JoinFinished();
+  } else {
+    for (auto &finished : t.finished) finished.detach();
+    t.finished.clear();
+  }
   if (!t.running.empty()) DebugText("rollwise: library threads still running at unload\n");
 }
-
-}  // namespace
 
 bool StartLibraryThread(std::function<void()> fn) {
   Threads &t = Tracked();
   std::lock_guard lock(t.mutex);
   t.JoinFinished();
-  if (t.owner != ::getpid()) {
+  if (t.owner != ProcessId()) {
     t.inherited.splice(t.inherited.end(), t.running);
-    t.owner = ::getpid();
+    t.owner = ProcessId();
   }
   auto self = t.running.emplace(t.running.end());
   try {

@@ -17,4 +17,13 @@ bool StartLibraryThread(std::function<void()> fn);
 // that would otherwise run on (port workers) stop.
 bool LibraryEnding();
 
+// Called by the platform when the library is unloaded or the process ends:
+// stops the library's threads, waits a little for them and takes back
+// those that finished. Where the system forbids waiting for a thread's exit
+// at that point (Windows, inside DllMain), `joinFinished` is false and
+// finished threads are let go without a join; `threadsGone` says the
+// system already ended every other thread (a Windows process exit), so
+// there is nothing to wait for.
+void DrainLibraryThreads(bool joinFinished, bool threadsGone);
+
 }  // namespace rw

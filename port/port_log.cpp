@@ -1,17 +1,13 @@
 #include "port/port_log.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <ctime>
+
+#include "port/system_files.h"
 
 namespace rw {
 namespace {
@@ -27,7 +23,7 @@ struct LocalTime {
 LocalTime LocalAt(int64_t epochMs) {
   std::time_t t = static_cast<std::time_t>(epochMs / 1000);
   LocalTime lt{};
-  localtime_r(&t, &lt.tm);
+  lt.tm = LocalCalendar(t);
   lt.ms = static_cast<int>(epochMs % 1000);
   return lt;
 }
@@ -52,20 +48,6 @@ int64_t NextNameMs() {
   return chosen;
 }
 
-// Creates every missing component of `path` in turn; stops at the first
-// one that cannot be made.
-void MakeDirectoryChain(const std::string &path) {
-  struct stat st{};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      std::string part = path.substr(0, pos);
-      if (stat(part.c_str(), &st) == 0) continue;
-      if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return;
-    }
-  }
-}
-
 // A directory text ending in "name.ext" names a file in that folder.
 std::string LogFolderOf(std::string directory) {
   if (directory.size() > kPortDirectoryChars - 1) directory.resize(kPortDirectoryChars - 1);
@@ -88,7 +70,6 @@ std::string LogFileNameNow() {
 void AppendLogLine(const std::string &directory, const std::string &fileName, const std::string &text) {
   if (directory.empty() || fileName.empty()) return;
   const std::string folder = LogFolderOf(directory);
-  MakeDirectoryChain(folder);
 
   LocalTime lt = NowLocal();
   char stamp[96];
@@ -97,17 +78,7 @@ void AppendLogLine(const std::string &directory, const std::string &fileName, co
   std::string line = stamp + text;
   if (line.size() > kLineChars) line.resize(kLineChars);
 
-  const std::string path = folder + "/" + fileName;
-  // Only for the user, and never through a link planted in the folder.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-  if (fd < 0) return;
-  // One advisory lock per line keeps lines of several processes whole.
-  if (flock(fd, LOCK_EX) == 0) {
-    ssize_t ignored = ::write(fd, line.data(), line.size());
-    (void)ignored;
-    flock(fd, LOCK_UN);
-  }
-  ::close(fd);
+  AppendSharedLine(folder, fileName, line);
 }
 
 void PortLog::SetDirectory(const char *directory) {

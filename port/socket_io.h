@@ -38,8 +38,13 @@ class VqUdpClientIO : public virtual VqSocketIO {
   // remote address and port, and starts the worker.
   virtual bool Open(const char *local, int localPort, const char *remote, int remotePort) { return false; }
   // As Open without the worker: the caller reads with RecvFrom itself, as
-  // network discovery does, listening on several ports at once.
-  virtual bool OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort) { return false; }
+  // network discovery does, listening on several ports at once. A shared
+  // address lets other sockets that allow it bind the same port; the
+  // option is set before the bind, where the system looks at it.
+  virtual bool OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort,
+                            bool shareAddress = false) {
+    return false;
+  }
   // Address in network byte order, port in host order.
   virtual int SendTo(const uint8_t *buffer, int count, uint32_t address, uint16_t port) { return -1; }
   virtual int RecvFrom(uint8_t *buffer, int size, uint32_t *address, uint16_t *port) { return -1; }

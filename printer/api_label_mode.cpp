@@ -3,7 +3,7 @@
 // text or data ends with one 00.
 #include <cstring>
 
-#include "base/text_encoding.h"
+#include "port/text_encoding.h"
 #include "printer/argument_reasons.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"

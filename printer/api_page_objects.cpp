@@ -4,7 +4,7 @@
 
 #include "imaging/barcode.h"
 #include "imaging/qr_render.h"
-#include "base/text_encoding.h"
+#include "port/text_encoding.h"
 #include "printer/argument_reasons.h"
 #include "printer/page_placement.h"
 #include "printer/pos_command.h"

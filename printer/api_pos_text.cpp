@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/last_error.h"
-#include "base/text_encoding.h"
+#include "port/text_encoding.h"
 #include "printer/argument_reasons.h"
 #include "printer/pos_command.h"
 #include "rollwise.h"

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "base/printf_format.h"
+
 namespace rw {
 
-int InvalidArgument(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int InvalidArgument(const char *format, ...) __attribute__((format(ROLLWISE_PRINTF, 1, 2)));
 // "`name` is null"
 int NullArgument(const char *name);
 // "`name` is -3; it cannot be negative"

@@ -31,9 +31,5 @@ struct TextSize {
 // character: ASCII cells below U+0100, Kanji cells above, both scaled.
 TextSize MeasurePageText(const TextLayoutState &layout, const std::u16string &units);
 
-// Decodes bytes in the environment's multi-byte encoding without touching
-// the process locale; bytes it cannot decode count one unit each, 80h and
-// above as wide.
-std::u16string DecodeEnvironmentText(const char *text);
 
 }  // namespace rw

@@ -1,11 +1,8 @@
 // Library identity and the logger switches.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "base/last_error.h"
+#include "port/system_files.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/debug_log.h"
@@ -20,18 +17,9 @@ void CheckLogDirectory(const char *directory) {
     return;
   }
   // The deepest part of the path that exists must be a folder we may add to.
-  std::string existing = directory;
-  struct stat st {};
-  while (stat(existing.c_str(), &st) != 0) {
-    const size_t slash = existing.find_last_of('/');
-    existing = slash == std::string::npos ? std::string(".") : existing.substr(0, slash == 0 ? 1 : slash);
-  }
-  if (!S_ISDIR(st.st_mode))
-    rw::SetLastError(ROLLWISE_E_IO, "log files cannot be written under %s: %s is not a folder", directory,
-                     existing.c_str());
-  else if (access(existing.c_str(), W_OK | X_OK) != 0)
-    rw::SetLastError(ROLLWISE_E_IO, "log files cannot be written under %s: %s: %s", directory, existing.c_str(),
-                     rw::SystemReason(errno));
+  const std::string problem = rw::LogFolderProblem(directory);
+  if (!problem.empty())
+    rw::SetLastError(ROLLWISE_E_IO, "log files cannot be written under %s: %s", directory, problem.c_str());
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "port/posix/tcp_client_io_posix.h"
-#include "port/posix/udp_client_io_posix.h"
+#include "port/platform_ports.h"
 #include "rollwise.h"
 #include "sdk/call_frame.h"
 #include "sdk/network_open.h"
@@ -23,7 +22,7 @@ constexpr unsigned kKeepAliveIdleMs = 6000, kKeepAliveIntervalMs = 2000, kKeepAl
 // own connect time applies.
 void *OpenTcpHandle(const char *local, const char *remote, int port, int timeoutMs, int statusPushMode) {
   auto openPort = [&](Handle &h) {
-    auto tcp = std::make_unique<VqTcpClientIO_posix>();
+    auto tcp = NewTcpClientIO();
     ReceiveFromOpen(h, *tcp);
     if (!tcp->Connect(local, remote, port, timeoutMs > 0 ? static_cast<unsigned>(timeoutMs) : 0)) return false;
     h.port = std::move(tcp);
@@ -46,7 +45,7 @@ namespace rw {
 void *OpenUdpHandle(const char *local, int localPort, const char *remote, int remotePort) {
   if (remote == nullptr || *remote == '\0') return RefuseUnnamedOpen("the remote address", remote);
   auto openPort = [&](Handle &h) {
-    auto port = std::make_unique<VqUdpClientIO_posix>();
+    auto port = NewUdpClientIO();
     ReceiveFromOpen(h, *port);
     if (!port->Open(local, localPort, remote, remotePort)) return false;
     h.port = std::move(port);

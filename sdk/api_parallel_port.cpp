@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/guarded.h"
-#include "port/posix/lpt_io_posix.h"
+#include "port/platform_ports.h"
 #include "rollwise.h"
 #include "sdk/open_failure.h"
 #include "sdk/open_sequence.h"
@@ -20,12 +20,12 @@ void *OpenLptHandle(const char *name) {
   std::string why;
   bool portOpened = false;
   auto openPort = [&](Handle &h) {
-    auto port = std::make_unique<VqLptIO_posix>();
-    if (!port->OpenDefault(name)) {
-      why = port->OpenFailure();
+    DeviceOpen opened = OpenLptDevice(name);
+    if (!opened.port) {
+      why = opened.failure;
       return false;
     }
-    h.port = std::move(port);
+    h.port = std::move(opened.port);
     h.params.name = std::string(name).substr(0, PortParameters::kTextChars);
     portOpened = true;
     return true;

@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "base/guarded.h"
-#include "port/posix/com_enumerator_posix.h"
-#include "port/posix/lpt_enumerator_posix.h"
-#include "port/posix/usb_path_enumerator_posix.h"
-#include "port/posix/usb_vid_pid_enumerator_posix.h"
+#include "port/platform_ports.h"
 #include "rollwise.h"
 
 using namespace rw;
@@ -41,23 +38,22 @@ bool Writable(char *buffer, int size, const char *what) {
 
 // Records why the list came out empty: a folder of the device tree that
 // could not be read, or a buffer too small for the first entry.
-void RecordEmpty(int count, const TreeFailure &failure, int size, int needed, const char *what) {
+void RecordEmpty(int count, const std::string &failure, int size, int needed, const char *what) {
   if (count > 0) return;
-  if (failure)
-    SetLastError(ROLLWISE_E_IO, "cannot list the %s: %s: %s", what, failure.path.c_str(), SystemReason(failure.error));
+  if (!failure.empty())
+    SetLastError(ROLLWISE_E_IO, "cannot list the %s: %s", what, failure.c_str());
   else if (size > 0 && needed > 0)
     SetLastError(ROLLWISE_E_INVALID_ARGUMENT, "the %s list needs %d bytes; the buffer has %d", what, needed, size);
 }
 
-template <class Enumerator>
-int List(char *buffer, int size, int *needed, const char *what) {
+int List(std::unique_ptr<VqEnumerator> (*make)(), char *buffer, int size, int *needed, const char *what) {
   return Guarded(0, [&] {
     if (!Writable(buffer, size, what)) buffer = nullptr, size = 0;
-    Enumerator enumerator;
+    const auto enumerator = make();
     int need = 0;
-    const int count = enumerator.Enumerate(buffer, size, &need);
+    const int count = enumerator->Enumerate(buffer, size, &need);
     if (needed) *needed = need;
-    if (LastErrorCode() == ROLLWISE_E_OK) RecordEmpty(count, enumerator.Failure(), size, need, what);
+    if (LastErrorCode() == ROLLWISE_E_OK) RecordEmpty(count, enumerator->FailureReason(), size, need, what);
     return count;
   });
 }
@@ -65,11 +61,11 @@ int List(char *buffer, int size, int *needed, const char *what) {
 }  // namespace
 
 int JX_Port_EnumCom(char *buffer, int size, int *needed) {
-  return List<VqComEnumerator_posix>(buffer, size, needed, "serial port");
+  return List(NewComEnumerator, buffer, size, needed, "serial port");
 }
 
 int JX_Port_EnumLpt(char *buffer, int size, int *needed) {
-  return List<VqLptEnumerator_posix>(buffer, size, needed, "parallel port");
+  return List(NewLptEnumerator, buffer, size, needed, "parallel port");
 }
 
 // The identifier names of every printer interface, then their device
@@ -78,8 +74,8 @@ int JX_Port_EnumUsb(char *buffer, int size, int *needed) {
   return Guarded(0, [&] {
     const char *what = "USB printer";
     if (!Writable(buffer, size, what)) buffer = nullptr, size = 0;
-    VqUsbVidPidEnumerator_posix identifiers;
-    VqUsbPathEnumerator_posix paths;
+    const auto identifiersList = NewUsbIdentifierEnumerator(), pathsList = NewUsbPathEnumerator();
+    VqEnumerator &identifiers = *identifiersList, &paths = *pathsList;
     int needIdentifiers = 0, needPaths = 0, used = 0, usedByPaths = 0;
     identifiers.Enumerate(buffer, size, &needIdentifiers);
     int count = CountListed(buffer, size, &used);
@@ -87,7 +83,7 @@ int JX_Port_EnumUsb(char *buffer, int size, int *needed) {
     count += CountListed(buffer ? buffer + used : nullptr, size - used, &usedByPaths);
     if (needed) *needed = needIdentifiers + needPaths;
     if (LastErrorCode() == ROLLWISE_E_OK)
-      RecordEmpty(count, identifiers.Failure() ? identifiers.Failure() : paths.Failure(), size,
+      RecordEmpty(count, !identifiers.FailureReason().empty() ? identifiers.FailureReason() : paths.FailureReason(), size,
                   needIdentifiers + needPaths, what);
     return count;
   });

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "port/posix/com_io_posix.h"
+#include "port/platform_ports.h"
 #include "sdk/open_sequence.h"
 
 namespace rw {
 
 void *OpenSerialHandle(const SerialSettings &s, int statusPushMode, bool announced) {
   auto openPort = [&](Handle &h) {
-    auto port = std::make_unique<VqComIO_posix>();
+    auto port = NewComIO();
     if (!port->OpenCom(s.name, s.baudRate, s.dataBits, s.parity, s.stopBits, s.flowControl)) return false;
     h.port = std::move(port);
     h.params.comName = s.name ? s.name : "";

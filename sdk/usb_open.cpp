@@ -6,10 +6,7 @@
 
 #include "base/debug_channel.h"
 #include "base/last_error.h"
-#include "port/posix/usb_io_posix.h"
-#include "port/posix/usb_printer_list_posix.h"
-#include "port/posix/usb_product_serial_io_posix.h"
-#include "port/posix/usb_vid_pid_io_posix.h"
+#include "port/platform_ports.h"
 #include "port/write_filter.h"
 #include "rollwise.h"
 #include "sdk/debug_log.h"
@@ -39,35 +36,27 @@ std::optional<std::string> TrustedCachedPath(const std::string &name) {
   return cached;
 }
 
-template <class Port>
-std::unique_ptr<Port> NewPort(const std::optional<std::string> &logDirectory) {
-  auto port = std::make_unique<Port>();
-  if (logDirectory) port->SetLogDirectory(logDirectory->c_str());
-  return port;
-}
-
 // Opens by a name's own form and remembers where it led.
-template <class Port>
-std::unique_ptr<VqIO> OpenResolving(const std::string &name, const std::optional<std::string> &logDirectory,
-                                    std::string *failure) {
-  auto port = NewPort<Port>(logDirectory);
-  if (!port->OpenDefault(name.c_str())) {
-    *failure = port->OpenFailure();
+std::unique_ptr<VqIO> OpenResolving(UsbOpenWay way, const std::string &name,
+                                    const std::optional<std::string> &logDirectory, std::string *failure) {
+  DeviceOpen opened = OpenUsbDevice(way, name, logDirectory);
+  if (!opened.port) {
+    *failure = opened.failure;
     return nullptr;
   }
-  RememberUsbPath(name, port->DevicePath());
-  return port;
+  RememberUsbPath(name, opened.devicePath);
+  return std::move(opened.port);
 }
 
 std::unique_ptr<VqIO> OpenUsbPort(const std::string &name, Attempts *attempts) {
   const auto logDirectory = DebugLogDirectory();
   const auto cached = TrustedCachedPath(name);
-  auto byPath = NewPort<VqUsbIO_posix>(logDirectory);
-  if (byPath->OpenDefault((cached ? *cached : name).c_str())) return byPath;
-  attempts->byPath = byPath->OpenFailure();
-  if (auto port = OpenResolving<VqUsbBaseOnVidPidIO_posix>(name, logDirectory, &attempts->byIdentifiers)) return port;
+  DeviceOpen byPath = OpenUsbDevice(UsbOpenWay::kByPath, cached ? *cached : name, logDirectory);
+  if (byPath.port) return std::move(byPath.port);
+  attempts->byPath = byPath.failure;
+  if (auto port = OpenResolving(UsbOpenWay::kByIdentifiers, name, logDirectory, &attempts->byIdentifiers)) return port;
   if (!ParseUsbIdentifiers(name)) attempts->byIdentifiers = "not of the VID:0x0000,PID:0x0000 form";
-  return OpenResolving<VqUsbProductSerialNumberIO_posix>(name, logDirectory, &attempts->byProduct);
+  return OpenResolving(UsbOpenWay::kByProduct, name, logDirectory, &attempts->byProduct);
 }
 
 }  // namespace

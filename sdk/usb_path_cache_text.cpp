@@ -1,11 +1,10 @@
 #include "sdk/usb_path_cache_text.h"
 
-#include <ini.h>
-
 #include <cstring>
 #include <optional>
 
 #include "port/hex_digits.h"
+#include "port/ini_text.h"
 
 namespace rw {
 namespace {
@@ -49,18 +48,9 @@ std::optional<std::string> Decode(const char *text) {
   return out;
 }
 
-int OnValue(void *user, const char *section, const char *name, const char *value) {
-  if (std::strcmp(section, kSection) != 0) return 1;
-  auto n = Decode(name), v = Decode(value);
-  if (n && v) SetUsbPathEntry(*static_cast<UsbPathEntries *>(user), std::move(*n), std::move(*v));
-  return 1;
-}
-
 std::string Line(const std::string &name, const std::string &path) { return Encode(name) + "=" + Encode(path); }
 
-// The reader's line buffer (as the installed library was built) holds a
-// line, its line end and a terminator; a longer line would be read as two.
-size_t LineLimit() { return ini_max_line > 3 ? static_cast<size_t>(ini_max_line) - 3 : 0; }
+size_t LineLimit() { return IniLineLimit(); }
 
 }  // namespace
 
@@ -71,8 +61,11 @@ void SetUsbPathEntry(UsbPathEntries &entries, std::string name, std::string path
 
 UsbPathEntries ParseUsbPathText(std::string_view text) {
   UsbPathEntries entries;
-  const std::string terminated(text.substr(0, text.find('\0')));
-  ini_parse_string(terminated.c_str(), &OnValue, &entries);
+  ParseIniText(std::string(text), [&](const char *section, const char *name, const char *value) {
+    if (std::strcmp(section, kSection) != 0) return;
+    auto n = Decode(name), v = Decode(value);
+    if (n && v) SetUsbPathEntry(entries, std::move(*n), std::move(*v));
+  });
   return entries;
 }
 

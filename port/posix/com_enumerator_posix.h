@@ -9,7 +9,7 @@
 
 namespace rw {
 
-class VqComEnumerator_posix : public VqEnumerator, public TreeListing {
+class VqComEnumerator_posix : public TreeListing {
  protected:
   std::vector<std::string> Entries() override;
 };

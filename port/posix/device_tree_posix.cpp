@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/last_error.h"
 #include "port/posix/unique_fd.h"
 
 namespace rw {
@@ -111,6 +112,10 @@ std::string ReadTextAttribute(const std::string &path, size_t limit) {
 bool NodeExists(const std::string &path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string TreeListing::FailureReason() const {
+  return failure_ ? failure_.path + ": " + SystemReason(failure_.error) : std::string();
 }
 
 }  // namespace rw

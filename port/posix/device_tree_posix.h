@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "port/enumerator.h"
+
 namespace rw {
 
 std::string SysfsRoot();
@@ -29,9 +31,10 @@ struct TreeFailure {
 };
 
 // An enumerator that reads the tree: what it could not read.
-class TreeListing {
+class TreeListing : public VqEnumerator {
  public:
   const TreeFailure &Failure() const { return failure_; }
+  std::string FailureReason() const override;
 
  protected:
   TreeFailure failure_;

@@ -7,7 +7,7 @@
 
 namespace rw {
 
-class VqLptEnumerator_posix : public VqEnumerator, public TreeListing {
+class VqLptEnumerator_posix : public TreeListing {
  protected:
   std::vector<std::string> Entries() override;
 };

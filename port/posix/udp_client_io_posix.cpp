@@ -16,7 +16,8 @@ VqUdpClientIO_posix::~VqUdpClientIO_posix() { EndWorkerBeforeDestruction(); }
 // Binds only when a local address or port is given (otherwise the first
 // send binds implicitly). The remote must be a dotted address or absent: a
 // host name would otherwise aim every datagram at 255.255.255.255.
-bool VqUdpClientIO_posix::OpenSocket(const char *local, int localPort, const char *remote, int remotePort) {
+bool VqUdpClientIO_posix::OpenSocket(const char *local, int localPort, const char *remote, int remotePort,
+                                     bool shareAddress) {
   ClearFlags();
   uint32_t address = 0;
   const bool aimed = remote != nullptr && *remote != '\0';
@@ -30,7 +31,9 @@ bool VqUdpClientIO_posix::OpenSocket(const char *local, int localPort, const cha
   else
     SetDeviceName("the UDP port");
   if (!CreateSocket(SOCK_DGRAM)) return false;
-  if (((local != nullptr && *local != '\0') || localPort != 0) && !Bind(local, localPort)) {
+  const bool binds = (local != nullptr && *local != '\0') || localPort != 0;
+  if (binds && shareAddress) SetReuseAddress(true);
+  if (binds && !Bind(local, localPort)) {
     ReleaseSocket();
     return false;
   }
@@ -40,7 +43,7 @@ bool VqUdpClientIO_posix::OpenSocket(const char *local, int localPort, const cha
 }
 
 bool VqUdpClientIO_posix::Open(const char *local, int localPort, const char *remote, int remotePort) {
-  if (!OpenSocket(local, localPort, remote, remotePort)) return false;
+  if (!OpenSocket(local, localPort, remote, remotePort, false)) return false;
   SetReuseAddress(true);
   SetBroadcast(true);
   SetOpened(true);
@@ -49,8 +52,9 @@ bool VqUdpClientIO_posix::Open(const char *local, int localPort, const char *rem
   return IsOpened();
 }
 
-bool VqUdpClientIO_posix::OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort) {
-  if (!OpenSocket(local, localPort, remote, remotePort)) return false;
+bool VqUdpClientIO_posix::OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort,
+                                       bool shareAddress) {
+  if (!OpenSocket(local, localPort, remote, remotePort, shareAddress)) return false;
   SetOpened(true);
   return true;
 }

@@ -13,7 +13,8 @@ class VqUdpClientIO_posix : public VqSocketIO_posix, public virtual VqUdpClientI
   ~VqUdpClientIO_posix() override;
 
   bool Open(const char *local, int localPort, const char *remote, int remotePort) override;
-  bool OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort) override;
+  bool OpenNoWorker(const char *local, int localPort, const char *remote, int remotePort,
+                    bool shareAddress = false) override;
   int SendTo(const uint8_t *buffer, int count, uint32_t address, uint16_t port) override;
   int RecvFrom(uint8_t *buffer, int size, uint32_t *address, uint16_t *port) override;
   bool SetBroadcast(bool on) override;
@@ -23,7 +24,7 @@ class VqUdpClientIO_posix : public VqSocketIO_posix, public virtual VqUdpClientI
   void CloseDevice() override { CloseSocket(); }
 
  private:
-  bool OpenSocket(const char *local, int localPort, const char *remote, int remotePort);
+  bool OpenSocket(const char *local, int localPort, const char *remote, int remotePort, bool shareAddress);
 
   std::atomic<uint32_t> remoteAddress_{0};  // network byte order
   std::atomic<uint16_t> remotePort_{0};

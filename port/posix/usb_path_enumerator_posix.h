@@ -7,7 +7,7 @@
 
 namespace rw {
 
-class VqUsbPathEnumerator_posix : public VqEnumerator, public TreeListing {
+class VqUsbPathEnumerator_posix : public TreeListing {
  protected:
   std::vector<std::string> Entries() override;
 };

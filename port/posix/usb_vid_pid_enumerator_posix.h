@@ -8,9 +8,7 @@
 
 namespace rw {
 
-class VqUsbVidPidEnumerator : public VqEnumerator {};
-
-class VqUsbVidPidEnumerator_posix : public VqUsbVidPidEnumerator, public TreeListing {
+class VqUsbVidPidEnumerator_posix : public TreeListing {
  protected:
   std::vector<std::string> Entries() override;
 };

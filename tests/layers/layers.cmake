@@ -14,10 +14,10 @@ set(rollwise_layer_cases
   "imaging|port/io.h,sdk/handle.h|imaging/bit_image.h,base/guarded.h"
   "port|port/posix/socket_io_posix.h,sdk/handle.h,imaging/bit_image.h|port/thread_io.h"
   "port_posix|sdk/handle.h,codec/packet_codec.h|port/posix/socket_io_posix.h"
-  "sdk|printer/printer_state.h,maintenance/maintenance_state.h,imaging/bit_image.h|sdk/handle.h,rollwise.h"
+  "sdk|printer/printer_state.h,maintenance/maintenance_state.h,imaging/bit_image.h,port/posix/socket_io_posix.h|sdk/handle.h,port/platform_ports.h,rollwise.h"
   "printer|maintenance/maintenance_state.h|printer/printer_state.h,imaging/raster_pipeline.h"
   "maintenance|printer/printer_state.h,imaging/bit_image.h|maintenance/exchange.h"
-  "netprov|sdk/handle.h,maintenance/exchange.h,printer/printer_state.h|netprov/udp_broadcast_handler.h,codec/config_codec.h,rollwise.h"
+  "netprov|sdk/handle.h,maintenance/exchange.h,printer/printer_state.h,port/posix/udp_client_io_posix.h|netprov/udp_broadcast_handler.h,codec/config_codec.h,rollwise.h"
   "vprinter|sdk/handle.h,port/io.h,imaging/bit_image.h,maintenance/exchange.h,netprov/udp_broadcast_handler.h|sim/context.h,codec/packet_codec.h,base/byte_order.h,rollwise.h")
 if(TARGET flashdesk_app)
   list(APPEND rollwise_layer_cases

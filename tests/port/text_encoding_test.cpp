@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/text_encoding.h"
+#include "port/text_encoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sdk/settings_folder.h"
+#include "port/posix/settings_folder_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -16,4 +16,10 @@ size_t WideLength(const uint16_t *text);
 // with the reason recorded (which character, which encoding).
 std::optional<std::string> ConvertWideText(const uint16_t *text, const char *target);
 
+// Decodes bytes in the system's own multi-byte encoding (the environment's
+// locale on Linux, the ANSI code page on Windows) without touching the
+// process locale; bytes it cannot decode count one unit each, 80h and
+// above as wide.
+std::u16string DecodeEnvironmentText(const char *text);
+
 }  // namespace rw

@@ -1,12 +1,14 @@
-#include "base/text_encoding.h"
+#include "port/text_encoding.h"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <bit>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -39,13 +41,6 @@ class ConverterCache {
 
 }  // namespace
 
-size_t WideLength(const uint16_t *text) {
-  size_t n = 0;
-  if (text)
-    while (text[n] != 0) ++n;
-  return n;
-}
-
 std::optional<std::string> ConvertWideText(const uint16_t *text, const char *target) {
   if (text == nullptr || target == nullptr) return std::nullopt;
   thread_local ConverterCache cache;
@@ -74,6 +69,42 @@ std::optional<std::string> ConvertWideText(const uint16_t *text, const char *tar
   }
   out.resize(out.size() - outLeft);
   if (auto nul = out.find('\0'); nul != std::string::npos) out.resize(nul);
+  return out;
+}
+
+std::u16string DecodeEnvironmentText(const char *text) {
+  std::u16string out;
+  if (text == nullptr) return out;
+  const size_t length = std::strlen(text);
+  out.reserve(length);
+  locale_t env = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+  locale_t previous = env ? uselocale(env) : static_cast<locale_t>(0);
+  std::mbstate_t state{};
+  size_t at = 0;
+  while (at < length) {
+    wchar_t wc = 0;
+    size_t n = env ? std::mbrtowc(&wc, text + at, length - at, &state) : static_cast<size_t>(-1);
+    if (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+      // Sign extension: a byte of 80h or above becomes a unit of FF80h or above.
+      out.push_back(static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(text[at]))));
+      state = std::mbstate_t{};
+      ++at;
+      continue;
+    }
+    auto cp = static_cast<uint32_t>(wc);
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    at += n;
+  }
+  if (env) {
+    uselocale(previous);
+    freelocale(env);
+  }
   return out;
 }
 
