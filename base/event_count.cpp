@@ -18,6 +18,10 @@ void EventCount::Notify() {
 
 void EventCount::Wake() {
   WakeCountSleepers();
+  // The mutex and the condition only when someone sleeps on them: on
+  // Linux every real-clock sleeper is on the count, and the firmware
+  // update's worker passes here once per acknowledgement.
+  if (conditionSleepers_.load(std::memory_order_seq_cst) == 0) return;
   { std::lock_guard lock(mutex_); }
   changed_.notify_all();
 }
@@ -52,6 +56,9 @@ bool EventCount::SleepUntil(uint32_t seen, MonoTime until) {
 bool EventCount::SleepOnCondition(uint32_t seen, MonoTime until) {
   const bool timed = until != MonoTime::max();
   const bool manual = timed && clock_detail::manual.load(std::memory_order_acquire);
+  // Counted before the look under the mutex, so a Wake after the look
+  // finds this sleeper.
+  conditionSleepers_.fetch_add(1, std::memory_order_seq_cst);
   const uint64_t entry = manual ? ManualClock::Enter(this, until) : 0;
   bool changed = false;
   {
@@ -75,6 +82,7 @@ bool EventCount::SleepOnCondition(uint32_t seen, MonoTime until) {
     }
   }
   if (manual) ManualClock::Leave(entry);
+  conditionSleepers_.fetch_sub(1, std::memory_order_seq_cst);
   return changed;
 }
 

@@ -63,6 +63,7 @@ class EventCount {
 
   std::atomic<uint32_t> count_{0};
   std::atomic<int> sleepers_{0};
+  std::atomic<int> conditionSleepers_{0};  // those of sleepers_ on the condition
   std::mutex mutex_;
   std::condition_variable changed_;
 };
